@@ -1,0 +1,327 @@
+// The audio pipeline: pull-model inputs, outputs that own a worker thread,
+// and the file endpoints the writers derive from.
+//
+// Threads. An output is configured and `Run` from one "caller" thread (the
+// GUI thread of the application, the main thread of the command line). Its
+// worker thread calls `WriteChunk` and `Finish` and raises the events; so
+// event handlers run on the worker, except `OnThreadException` for a failed
+// `Prepare`, which runs on the caller's thread inside `Run`.
+//
+// What a writer must do in its three operations:
+//  - `Prepare` (caller's thread): open the destination, call `Input->Init()`
+//    exactly once, set up the encoder, clear its own end-of-input flag. If it
+//    throws, the core calls no `Finish` for that run, so it must first close
+//    what it opened and flush the input if it had initialised it.
+//  - `WriteChunk(abort)` (worker): return true at once while `Active` is false;
+//    announce progress with `AnnounceProgress()`; return false when `abort` is
+//    set or the input has ended; otherwise read one chunk with
+//    `ReadFromInput()`, encode and write it. It may throw; the run then ends
+//    through `OnThreadException` after one more attempt at `Finish`.
+//  - `Finish` (worker, or the thread of a failure): flush the encoder, complete
+//    the headers, close the destination and call `FlushInput()` last.
+//
+// Destruction. A concrete output must call `ShutdownWorker()` first thing in
+// its destructor, so that the worker never calls into a half-destroyed
+// object. A concrete input must call `DetachFromHolders()` first thing in its
+// destructor, so that no output keeps reading from it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pipeline/EACSException.h"
+#include "pipeline/FileStream.h"
+
+enum TFileOutputMode { foRewrite = 0, foAppend = 1 };
+
+class TACSOutput;
+class TACSInput;
+class TInputHolder;
+
+using TOutputDoneEvent = std::function<void(TACSOutput* sender)>;
+using TOutputProgressEvent = std::function<void(TACSOutput* sender)>;
+using TThreadExceptionEvent = std::function<void(TACSOutput* sender, const std::exception& e)>;
+
+// A busy-wait flag: costs no system call while uncontended. Held only around
+// one read from an input or one swap of an input reference.
+class TSpinFlag {
+public:
+    void Lock() noexcept;
+    void Unlock() noexcept { flag_.store(false, std::memory_order_release); }
+    bool IsSet() const noexcept { return flag_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<bool> flag_{false};
+};
+
+// The reference to an input held by an output or a converter, with the spin
+// flag that guards it while a run is on.
+class TInputSlot {
+public:
+    TACSInput* Get() const noexcept { return input_.load(std::memory_order_acquire); }
+    // While `busy`, the new input is initialised, swapped in under the lock
+    // (between two reads of the worker), and the old one is flushed.
+    void Set(TACSInput* input, bool busy, TInputHolder* holder);
+    // Drops `input` if it is the one held; returns whether it was.
+    bool Drop(TACSInput* input);
+    void Release(TInputHolder* holder) noexcept;
+
+    TSpinFlag Lock;
+
+private:
+    std::atomic<TACSInput*> input_{nullptr};
+};
+
+// Something that reads from an input and must let go of it when the input is
+// destroyed (outputs and converters).
+class TInputHolder {
+public:
+    virtual void InputRemoved(TACSInput* input) = 0;
+
+protected:
+    ~TInputHolder() = default;
+};
+
+// A pull source of interleaved little-endian PCM. `Init` prepares a range,
+// `ReadData` delivers it, `Flush` ends reading.
+// Thread safety: one thread reads at a time (the running output's worker, under
+// its `InputLock`); `Position`, `Size` and `Busy` may be read from any thread.
+class TACSInput {
+public:
+    TACSInput() = default;
+    TACSInput(const TACSInput&) = delete;
+    TACSInput& operator=(const TACSInput&) = delete;
+    virtual ~TACSInput();
+
+    virtual int32_t BitsPerSample() = 0;
+    virtual int32_t Channels() = 0;
+    virtual int32_t SampleRate() = 0;
+    virtual int32_t TotalSeconds() { return 0; }
+    // Copies at most `capacity` bytes; 0 means the end of the range.
+    virtual int32_t ReadData(void* buffer, int32_t capacity) = 0;
+    // Flushes (swallowing its errors) and forces the input idle.
+    virtual void Reset();
+    virtual void Init() = 0;
+    virtual void Flush() = 0;
+
+    int32_t Position() const noexcept { return position_.load(std::memory_order_relaxed); }
+    // Bytes the current range holds; -1 when that cannot be told in advance.
+    int32_t Size() const noexcept { return size_.load(std::memory_order_relaxed); }
+    bool Busy() const noexcept { return busy_.load(std::memory_order_acquire); }
+
+    void AddHolder(TInputHolder* holder);
+    void RemoveHolder(TInputHolder* holder);
+
+protected:
+    // Tells every holder that this input is going away; idempotent.
+    void DetachFromHolders();
+
+    std::atomic<int32_t> position_{0};
+    std::atomic<int32_t> size_{0};
+    std::atomic<bool> busy_{false};
+    // 1-based index of the next undelivered byte of the input's own chunk
+    // buffer, and the index of its last valid byte (0: empty).
+    int32_t BufferStart = 1;
+    int32_t BufferEnd = 0;
+
+private:
+    std::mutex holdersMutex_;
+    std::vector<TInputHolder*> holders_;
+};
+
+// The worker of one output. It is created parked, runs passes of the output's
+// chunk callback while a run is on, and parks again after each run (while
+// `SuspendWhenIdle` is set). Owned by its output; never outlives it.
+class TACSThread {
+public:
+    using ChunkCallback = std::function<bool(bool abort)>;
+    using DoneCallback = std::function<void()>;
+    using FailureCallback = std::function<void(const std::exception&)>;
+
+    TACSThread(ChunkCallback chunk, DoneCallback done, FailureCallback failure);
+    TACSThread(const TACSThread&) = delete;
+    TACSThread& operator=(const TACSThread&) = delete;
+    // Ends the thread: a parked worker is discarded without further calls; a
+    // looping one makes its last chunk call with abort set, then ends.
+    ~TACSThread();
+
+    // Lets the worker run; never lost, even while the worker is between the
+    // end of one run and parking.
+    void Wake();
+    bool Suspended() const noexcept { return parked_.load(std::memory_order_acquire); }
+
+    std::atomic<bool> SuspendWhenIdle{true};
+    std::atomic<bool> StopRequested{false};
+    std::atomic<int32_t> Delay{0};
+
+private:
+    void Body();
+    // Returns false when the worker is to end without further calls.
+    bool Park();
+    void RunPass();
+
+    ChunkCallback chunk_;
+    DoneCallback done_;
+    FailureCallback failure_;
+
+    std::mutex WorkerLock;  // held for one pass of the loop
+    std::mutex parkMutex_;
+    std::condition_variable parkWake_;
+    bool wakePending_ = false;   // guarded by parkMutex_
+    bool endRequested_ = false;  // guarded by parkMutex_
+    std::atomic<bool> endFlag_{false};
+    std::atomic<bool> parked_{true};
+    std::thread thread_;
+};
+
+// An output component: pulls PCM from `Input` on its worker thread and writes
+// it somewhere. Configure and `Run` it from one caller thread.
+class TACSOutput : public TInputHolder {
+public:
+    TACSOutput();
+    TACSOutput(const TACSOutput&) = delete;
+    TACSOutput& operator=(const TACSOutput&) = delete;
+    virtual ~TACSOutput();
+
+    // Prepares on this thread and wakes the worker; returns at once. A failed
+    // `Prepare` is reported through `OnThreadException` and does not throw.
+    void Run();
+    // Asks the worker to end the run at its next pass.
+    void Stop() noexcept { worker_->StopRequested = true; }
+    // 2: idle; 1: paused (busy, worker parked); 0: running.
+    int32_t Status() const noexcept;
+    // Percentage of the input consumed, or -1 when its size is unknown.
+    int32_t Progress();
+    // Pause before each pass; values above 100 are ignored, 5 and below mean no pause.
+    void SetDelay(int32_t milliseconds) noexcept;
+    int32_t Delay() const noexcept { return worker_->Delay; }
+    bool SuspendWhenIdle() const noexcept { return worker_->SuspendWhenIdle; }
+    void SetSuspendWhenIdle(bool value) noexcept { worker_->SuspendWhenIdle = value; }
+
+    TACSInput* Input() const noexcept { return input_.Get(); }
+    // While a run is on, the new input is initialised and swapped in between
+    // two reads of the worker, and the old one is flushed.
+    virtual void SetInput(TACSInput* input) { input_.Set(input, Busy(), this); }
+
+    bool Busy() const noexcept { return busy_.load(std::memory_order_acquire); }
+    bool Active() const noexcept { return active_.load(std::memory_order_acquire); }
+    int32_t LastProgress() const noexcept { return lastProgress_; }
+    bool InputLocked() const noexcept { return input_.Lock.IsSet(); }
+
+    TOutputDoneEvent OnDone;
+    TOutputProgressEvent OnProgress;
+    TThreadExceptionEvent OnThreadException;
+
+    void InputRemoved(TACSInput* input) override;
+
+protected:
+    virtual bool WriteChunk(bool abort) = 0;
+    virtual void Finish() = 0;
+    virtual void Prepare() = 0;
+
+    // Raises `OnProgress` when the whole percentage has changed.
+    void AnnounceProgress();
+    // Reads from the input under `InputLock`; throws when the input was
+    // removed during the run.
+    int32_t ReadFromInput(void* buffer, int32_t capacity);
+    // Flushes the input if there is one (the last step of `Finish`).
+    void FlushInput();
+    // Stops the worker; call first in the destructor of a concrete output.
+    void ShutdownWorker() noexcept;
+
+    std::atomic<bool> active_{false};
+
+private:
+    void HandleDone();
+    void HandleException(const std::exception& e);
+
+    std::atomic<bool> busy_{false};
+    std::atomic<int32_t> lastProgress_{0};
+    TInputSlot input_;  // its flag is the output's InputLock
+    std::atomic<bool> inputRemoved_{false};
+    std::unique_ptr<TACSThread> worker_;
+};
+
+// An input that owns a source stream.
+class TACSStreamedInput : public TACSInput {
+public:
+    bool Seekable = true;
+};
+
+// An input reading a file through a concrete reader's `OpenSource`,
+// `CloseSource` and `SeekSample`, optionally limited to a sample range.
+class TACSFileIn : public TACSStreamedInput {
+public:
+    int32_t BitsPerSample() override;
+    int32_t Channels() override;
+    int32_t SampleRate() override;
+    int32_t TotalSeconds() override;
+    void Reset() override;
+    void Init() override;
+    void Flush() override;
+
+    std::string FileName;
+    bool Loop = false;
+    int32_t StartSample = 0;
+    int32_t EndSample = -1;  // exclusive; -1 means to the end
+
+protected:
+    // Only the outermost `OpenSource` opens the file and fills the format
+    // fields, `size_` and `TotalSamples`; `CloseSource` closes it when the
+    // nesting count returns to 0.
+    virtual void OpenSource() = 0;
+    virtual void CloseSource() = 0;
+    virtual void SeekSample(int32_t sample) = 0;
+
+    int32_t OpenCount = 0;
+    int32_t FormatBits = 0;
+    int32_t FormatRate = 0;
+    int32_t FormatChannels = 0;
+    int32_t TotalSamples = 0;
+
+private:
+    int32_t CachedFormatValue(const int32_t& field);
+};
+
+// An output that owns a destination stream.
+class TACSStreamedOutput : public TACSOutput {
+protected:
+    std::unique_ptr<TFileStream> Stream;
+};
+
+// An output writing a named file.
+class TACSFileOut : public TACSStreamedOutput {
+public:
+    std::string FileName;
+    TFileOutputMode FileMode() const noexcept { return fileMode_; }
+    // The base output only ever rewrites; writers that can append override this.
+    virtual void SetFileMode(TFileOutputMode) { fileMode_ = foRewrite; }
+
+protected:
+    TFileOutputMode fileMode_ = foRewrite;
+};
+
+// An input that reads another input.
+class TACSConverter : public TACSInput, public TInputHolder {
+public:
+    ~TACSConverter() override { input_.Release(this); }
+    TACSInput* Input() const noexcept { return input_.Get(); }
+    // A converter given itself as its input ignores the call.
+    virtual void SetInput(TACSInput* input) {
+        if (input != this) input_.Set(input, Busy(), this);
+    }
+    void InputRemoved(TACSInput* input) override { input_.Drop(input); }
+    void UnlockInput() noexcept { input_.Lock.Unlock(); }
+    bool InputLocked() const noexcept { return input_.Lock.IsSet(); }
+
+protected:
+    TInputSlot input_;  // its flag is the converter's InputLock
+};

@@ -1,0 +1,11 @@
+# LORVANE_SANITIZE=thread builds everything with ThreadSanitizer;
+# LORVANE_SANITIZE=address builds with AddressSanitizer and UndefinedBehaviorSanitizer.
+if(LORVANE_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=thread)
+elseif(LORVANE_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+elseif(NOT LORVANE_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "LORVANE_SANITIZE must be empty, 'thread' or 'address'")
+endif()

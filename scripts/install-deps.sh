@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Lorvane need.
+# This is the one list of dependencies: add new ones here.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  # test and benchmark frameworks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # CD reading
+  libcdio-dev libcdio-paranoia-dev
+  # encoders, loaded at run time
+  libmp3lame-dev libogg-dev libvorbis-dev libflac-dev
+  # the application
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  # oracles and reference encoders for tests and benchmarks
+  ffmpeg flac lame vorbis-tools
+  # tests that look at the real window, and desktop file checks
+  xvfb xauth desktop-file-utils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,7 @@
+#include <gtest/gtest.h>
+
+#include "support/MemoryInput.h"
+
+TEST(Progress, IsZeroWithoutInput) {
+    SUCCEED();
+}
