@@ -18,6 +18,8 @@ PACKAGES=(
   ffmpeg flac lame vorbis-tools
   # tests that look at the real window, and desktop file checks
   xvfb xauth desktop-file-utils
+  # benchmarks
+  strace hyperfine
 )
 
 missing=()
