@@ -1,0 +1,87 @@
+// lorvane-mkdisc: writes a CUE/BIN disc image of synthesised tracks.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "DiscImage.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "Usage: lorvane-mkdisc [--title TEXT] [--performer TEXT] OUTPUT.cue TRACK...\n"
+    "Writes OUTPUT.cue and OUTPUT.bin with one track per TRACK argument.\n"
+    "\n"
+    "TRACK is SIGNAL:LENGTH[:pregap=LENGTH][:title=TEXT]\n"
+    "  SIGNAL  silence, tone, noise, fullscale, chords (audio) or data (MODE1/2352)\n"
+    "  LENGTH  a number of sectors (75 a second), or seconds with an s: 30s\n"
+    "A pregap is stored in the file as silence under INDEX 00.\n"
+    "\n"
+    "Example: lorvane-mkdisc demo.cue chords:30s chords:25s:pregap=150 data:300\n";
+
+int32_t ParseLength(const std::string& text) {
+    std::size_t used = 0;
+    const long value = std::stol(text, &used);
+    const bool seconds = used + 1 == text.size() && text.back() == 's';
+    if (value < 0 || (used != text.size() && !seconds)) throw std::invalid_argument("bad length \"" + text + "\"");
+    return static_cast<int32_t>(seconds ? value * discimage::SectorsPerSecond : value);
+}
+
+discimage::TDiscTrack ParseTrack(const std::string& argument) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t colon; (colon = argument.find(':', start)) != std::string::npos; start = colon + 1)
+        parts.push_back(argument.substr(start, colon - start));
+    parts.push_back(argument.substr(start));
+    if (parts.size() < 2) throw std::invalid_argument("bad track \"" + argument + "\"");
+
+    discimage::TDiscTrack track;
+    track.Signal = discimage::SignalFromName(parts[0]);
+    track.Sectors = ParseLength(parts[1]);
+    for (std::size_t i = 2; i < parts.size(); ++i) {
+        if (parts[i].rfind("pregap=", 0) == 0)
+            track.PregapSectors = ParseLength(parts[i].substr(7));
+        else if (parts[i].rfind("title=", 0) == 0)
+            track.Title = parts[i].substr(6);
+        else
+            throw std::invalid_argument("bad track option \"" + parts[i] + "\"");
+    }
+    return track;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    discimage::TDiscLayout disc;
+    std::string cuePath;
+    try {
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "--help" || args[i] == "-h") {
+                std::fputs(Usage, stdout);
+                return 0;
+            }
+            if ((args[i] == "--title" || args[i] == "--performer") && i + 1 < args.size()) {
+                (args[i] == "--title" ? disc.Title : disc.Performer) = args[i + 1];
+                ++i;
+            } else if (cuePath.empty()) {
+                cuePath = args[i];
+            } else {
+                disc.Tracks.push_back(ParseTrack(args[i]));
+            }
+        }
+        if (cuePath.empty() || disc.Tracks.empty()) throw std::invalid_argument("an output and a track are needed");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lorvane-mkdisc: %s\n%s", e.what(), Usage);
+        return 2;
+    }
+    try {
+        discimage::WriteDiscImage(cuePath, disc);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lorvane-mkdisc: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
