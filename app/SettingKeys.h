@@ -1,0 +1,44 @@
+// The application's stored values: every name the settings store is asked
+// for, and what the application uses while a value is missing. No other
+// names are read or written.
+//
+// Kinds: a flag is stored as the integer 1 or 0 and reads as false while
+// missing (ReadBoolSetting); a text reads as MissingText while missing
+// (ReadSetting), and the caller then falls back to the default below.
+#pragma once
+
+namespace SettingKey {
+
+// Texts written by "Save setting" of the encoding settings page.
+inline constexpr char MP3BitRate[] = "MP3BitRate";  // a TMP3BitRate name, "br8" to "br320"
+inline constexpr char OggMinRate[] = "OggMinRate";  // a TVorbisBitRate name
+inline constexpr char OggMaxRate[] = "OggMaxRate";  // a TVorbisBitRate name
+inline constexpr char WaveType[] = "wtWaveType";    // "RAW PCM" or "DVI IMA ADPCM"
+
+// Flags written by "Save setting" of the encoding settings page.
+inline constexpr char AddId3Title[] = "addId3Title";
+inline constexpr char AddId3Track[] = "addId3Track";
+inline constexpr char AddId3Album[] = "addId3Album";
+
+// Written by "Save" of the options dialog.
+inline constexpr char EjectCD[] = "ejectCD";
+inline constexpr char SaveTitle[] = "saveTitle";  // stored and shown only
+inline constexpr char AutoCPU[] = "autoCPU";
+inline constexpr char AutoWizard[] = "wazid";
+inline constexpr char RefuseOverwrite[] = "chkOverRide";
+inline constexpr char CpuInterval[] = "CPU_INT";  // text: a decimal integer, 1 to 3
+
+}  // namespace SettingKey
+
+// What ReadSetting returns for a text value that does not exist. A stored
+// text equal to it reads like a missing one.
+inline constexpr char MissingText[] = "Default";
+
+// What the settings page shows while a text value is missing.
+namespace SettingDefault {
+inline constexpr char MP3BitRate[] = "br128";
+inline constexpr char OggMinRate[] = "brAutoSelect";
+inline constexpr char OggMaxRate[] = "brAutoSelect";
+inline constexpr char WaveType[] = "RAW PCM";
+inline constexpr int CpuInterval = 1;  // milliseconds of worker pause
+}  // namespace SettingDefault
