@@ -1,0 +1,123 @@
+#include "ApeFileWriter.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "ApeError.h"
+#include "ApeFormat.h"
+
+namespace ape {
+namespace {
+
+constexpr std::size_t kSpoolChunk = 1 << 20;
+
+void Put16(std::vector<uint8_t>& out, uint16_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+}  // namespace
+
+TApeFileWriter::TApeFileWriter(const std::string& path, const TApeStreamFormat& format,
+                               std::vector<uint8_t> headerData)
+    : format_(format),
+      headerData_(std::move(headerData)),
+      output_(TFileHandle::Create(path)),
+      spool_(TFileHandle::CreateScratch(FolderOf(path))) {
+    storedBuffer_.reserve(kSpoolChunk + 4);
+    // The descriptor's MD5 covers the stored header data first.
+    md5_.Update(headerData_.data(), headerData_.size());
+}
+
+void TApeFileWriter::StoreWords(const uint8_t* logical, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        partialWord_[partialBytes_++] = logical[i];
+        if (partialBytes_ == 4) {
+            storedBuffer_.insert(storedBuffer_.end(),
+                                 {partialWord_[3], partialWord_[2], partialWord_[1], partialWord_[0]});
+            partialBytes_ = 0;
+        }
+    }
+    logicalLength_ += count;
+    if (storedBuffer_.size() >= kSpoolChunk) FlushSpool();
+}
+
+void TApeFileWriter::FlushSpool() {
+    md5_.Update(storedBuffer_.data(), storedBuffer_.size());
+    spool_.WriteAt(storedBuffer_.data(), storedBuffer_.size(), spoolBytes_);
+    spoolBytes_ += static_cast<int64_t>(storedBuffer_.size());
+    storedBuffer_.clear();
+}
+
+void TApeFileWriter::AddFrame(const std::vector<uint8_t>& logicalBytes, uint32_t blocks) {
+    frameStarts_.push_back(logicalLength_);
+    finalFrameBlocks_ = blocks;
+    StoreWords(logicalBytes.data(), logicalBytes.size());
+}
+
+std::vector<uint8_t> TApeFileWriter::HeaderAndSeekTable() const {
+    std::vector<uint8_t> out;
+    Put16(out, format_.level);
+    Put16(out, headerData_.empty() ? kFlagCreateWavHeader : 0);
+    Put32(out, format_.blocksPerFrame);
+    Put32(out, finalFrameBlocks_);
+    Put32(out, FrameCount());
+    Put16(out, 16);
+    Put16(out, format_.channels);
+    Put32(out, format_.sampleRate);
+    const uint64_t firstFrame =
+        kDescriptorBytes + kHeaderBytes + 4ull * FrameCount() + headerData_.size();
+    for (uint64_t start : frameStarts_) Put32(out, static_cast<uint32_t>(firstFrame + start));
+    return out;
+}
+
+void TApeFileWriter::Finish(const uint8_t* terminatingData, std::size_t terminatingBytes) {
+    if (FrameCount() > 0) {
+        // Always 1 to 4 bytes of padding, as the reference encoder writes.
+        const uint8_t zeros[4] = {};
+        StoreWords(zeros, 4 - logicalLength_ % 4);
+    }
+    FlushSpool();
+    md5_.Update(terminatingData, terminatingBytes);
+    const std::vector<uint8_t> headerAndTable = HeaderAndSeekTable();
+    md5_.Update(headerAndTable.data(), headerAndTable.size());
+    const TMd5::TDigest digest = md5_.Final();
+
+    std::vector<uint8_t> head;
+    head.insert(head.end(), {'M', 'A', 'C', ' '});
+    Put16(head, kFileVersion);
+    Put16(head, 0);
+    Put32(head, kDescriptorBytes);
+    Put32(head, kHeaderBytes);
+    Put32(head, 4 * FrameCount());
+    Put32(head, static_cast<uint32_t>(headerData_.size()));
+    Put32(head, static_cast<uint32_t>(spoolBytes_));
+    Put32(head, static_cast<uint32_t>(uint64_t(spoolBytes_) >> 32));
+    Put32(head, static_cast<uint32_t>(terminatingBytes));
+    head.insert(head.end(), digest.begin(), digest.end());
+    head.insert(head.end(), headerAndTable.begin(), headerAndTable.end());
+    head.insert(head.end(), headerData_.begin(), headerData_.end());
+    output_.Write(head.data(), head.size());
+
+    std::vector<uint8_t> chunk(kSpoolChunk);
+    for (int64_t offset = 0; offset < spoolBytes_;) {
+        const std::size_t got = spool_.ReadAt(chunk.data(), chunk.size(), offset);
+        if (got == 0) throw TApeError(ERROR_IO_READ);
+        output_.Write(chunk.data(), got);
+        offset += static_cast<int64_t>(got);
+    }
+    output_.Write(terminatingData, terminatingBytes);
+    spool_.Close();
+    output_.Close();
+}
+
+}  // namespace ape

@@ -1,0 +1,41 @@
+#include "Crc32.h"
+
+#include <array>
+
+namespace ape {
+namespace {
+
+// Slicing by four: table[k][b] is the CRC of byte b followed by k zero bytes.
+using TCrcTables = std::array<std::array<uint32_t, 256>, 4>;
+
+constexpr TCrcTables MakeTables() {
+    TCrcTables tables{};
+    for (uint32_t b = 0; b < 256; ++b) {
+        uint32_t crc = b;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0);
+        tables[0][b] = crc;
+    }
+    for (uint32_t b = 0; b < 256; ++b)
+        for (int k = 1; k < 4; ++k)
+            tables[k][b] = (tables[k - 1][b] >> 8) ^ tables[0][tables[k - 1][b] & 0xFF];
+    return tables;
+}
+
+constexpr TCrcTables kTables = MakeTables();
+
+}  // namespace
+
+uint32_t Crc32(const void* data, std::size_t count) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (; count >= 4; count -= 4, bytes += 4) {
+        crc ^= uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+               uint32_t(bytes[3]) << 24;
+        crc = kTables[3][crc & 0xFF] ^ kTables[2][(crc >> 8) & 0xFF] ^
+              kTables[1][(crc >> 16) & 0xFF] ^ kTables[0][crc >> 24];
+    }
+    for (; count > 0; --count, ++bytes) crc = (crc >> 8) ^ kTables[0][(crc ^ *bytes) & 0xFF];
+    return crc ^ 0xFFFFFFFFu;
+}
+
+}  // namespace ape

@@ -1,0 +1,89 @@
+#include "FrameEncoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ApeFormat.h"
+#include "Crc32.h"
+#include "RangeCoder.h"
+
+namespace ape {
+namespace {
+
+void AppendBigEndian32(std::vector<uint8_t>& out, uint32_t word) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(word >> shift));
+}
+
+int32_t Sample(const uint8_t* pcm, std::size_t index) {
+    return static_cast<int16_t>(uint16_t(pcm[2 * index]) | uint16_t(pcm[2 * index + 1]) << 8);
+}
+
+bool AllZero(const std::vector<int32_t>& values) {
+    return std::all_of(values.begin(), values.end(), [](int32_t v) { return v == 0; });
+}
+
+}  // namespace
+
+TFrameEncoder::TFrameEncoder(int channels, int level)
+    : channels_(channels), predictorX_(level), predictorY_(level) {}
+
+void TFrameEncoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t>& out) {
+    const uint32_t crc = Crc32(pcm, std::size_t(blocks) * channels_ * 2) >> 1;
+    uint32_t special = 0;
+    x_.resize(blocks);
+    if (channels_ == 1) {
+        for (uint32_t i = 0; i < blocks; ++i) x_[i] = Sample(pcm, i);
+        if (AllZero(x_)) special = kSpecialSilentChannel1;
+    } else {
+        y_.resize(blocks);
+        bool silent0 = true, silent1 = true;
+        for (uint32_t i = 0; i < blocks; ++i) {
+            const int32_t a = Sample(pcm, 2 * i), b = Sample(pcm, 2 * i + 1);
+            silent0 &= a == 0;
+            silent1 &= b == 0;
+            y_[i] = b - a;
+            x_[i] = a + y_[i] / 2;  // truncating division, as the decoder inverts it
+        }
+        if (silent1) special |= kSpecialSilentChannel1;
+        if (silent0) special |= kSpecialSilentChannel0;
+        if (AllZero(y_)) special |= kSpecialPseudoStereo;
+    }
+
+    AppendBigEndian32(out, special != 0 ? crc | kCrcHasSpecialCode : crc);
+    if (special != 0) AppendBigEndian32(out, special);
+
+    predictorX_.Reset();
+    predictorY_.Reset();
+    const bool silent = channels_ == 1 ? special != 0
+                                       : (special & (kSpecialSilentChannel0 | kSpecialSilentChannel1)) ==
+                                             (kSpecialSilentChannel0 | kSpecialSilentChannel1);
+    if (silent) {
+        TRangeEncoder(out).Flush();
+    } else if (channels_ == 1 || (special & kSpecialPseudoStereo)) {
+        EncodeMono(x_, out);  // pseudo-stereo: X equals channel 0 and is coded alone
+    } else {
+        EncodeStereo(out);
+    }
+}
+
+void TFrameEncoder::EncodeMono(const std::vector<int32_t>& samples, std::vector<uint8_t>& out) {
+    TRangeEncoder coder(out);
+    TResidualCoder residuals;
+    for (int32_t sample : samples) residuals.Encode(coder, predictorX_.Compress(sample, 0));
+    coder.Flush();
+}
+
+void TFrameEncoder::EncodeStereo(std::vector<uint8_t>& out) {
+    TRangeEncoder coder(out);
+    TResidualCoder residualsX, residualsY;
+    int32_t previousX = 0;
+    for (std::size_t i = 0; i < x_.size(); ++i) {
+        // Y first, crossed with the previous block's X; then X crossed with this Y.
+        residualsY.Encode(coder, predictorY_.Compress(y_[i], previousX));
+        residualsX.Encode(coder, predictorX_.Compress(x_[i], y_[i]));
+        previousX = x_[i];
+    }
+    coder.Flush();
+}
+
+}  // namespace ape

@@ -1,0 +1,70 @@
+// The prediction pipeline of one coded sequence (mono X, or stereo X or Y):
+//  stage 1, a fixed first-order filter on the main and on the cross input;
+//  stage 2, an adaptive predictor over 4 past main values and 5 cross values;
+//  stage 3, the level's NN filters in encoder order.
+// Every piece of state is reset at the start of each frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "NNFilter.h"
+
+namespace ape {
+
+// Stage 1: output v - ((31 * previous v) >> 5).
+class TFirstOrderFilter {
+public:
+    void Reset() { previous_ = 0; }
+    int32_t Compress(int32_t input) {
+        const int32_t output = input - ((previous_ * 31) >> 5);
+        previous_ = input;
+        return output;
+    }
+
+private:
+    int32_t previous_ = 0;
+};
+
+// Stage 2: sign-sign adaptive offset prediction from the main history
+// (A[n-1] and three differences) and the cross input (B[n] and four differences).
+class TOffsetPredictor {
+public:
+    void Reset();
+    int32_t Compress(int32_t main, int32_t cross);
+
+private:
+    static constexpr std::array<int32_t, 4> kInitialMain{360, 317, -109, 98};
+
+    std::array<int32_t, 4> mainCoefficients_ = kInitialMain;
+    std::array<int32_t, 5> crossCoefficients_{};
+    int32_t lastMain_ = 0;
+    std::array<int32_t, 3> mainDeltas_{};   // A[n-1]-A[n-2], A[n-2]-A[n-3], A[n-3]-A[n-4]
+    int32_t lastCross_ = 0;
+    std::array<int32_t, 3> crossDeltas_{};  // B[n-1]-B[n-2], B[n-2]-B[n-3], B[n-3]-B[n-4]
+};
+
+// NN filter (order, shift) pairs of a level, in encoder order.
+std::vector<std::pair<int, int>> NNFiltersOfLevel(int level);
+
+class TPredictor {
+public:
+    explicit TPredictor(int level);
+
+    void Reset();
+    // Returns the residual of `main` given the cross input (0 for mono).
+    int32_t Compress(int32_t main, int32_t cross) {
+        int32_t residual = offset_.Compress(mainFilter_.Compress(main), crossFilter_.Compress(cross));
+        for (TNNFilter& filter : nnFilters_) residual = filter.Compress(residual);
+        return residual;
+    }
+
+private:
+    TFirstOrderFilter mainFilter_;
+    TFirstOrderFilter crossFilter_;
+    TOffsetPredictor offset_;
+    std::vector<TNNFilter> nnFilters_;
+};
+
+}  // namespace ape

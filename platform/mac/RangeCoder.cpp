@@ -1,0 +1,100 @@
+#include "RangeCoder.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace ape {
+
+const uint32_t kOverflowTotals[65] = {
+    0,     19578, 36160, 48417, 56323, 60899, 63265, 64435, 64971, 65232, 65351,
+    65416, 65447, 65466, 65476, 65482, 65485, 65488, 65490, 65491, 65492, 65493,
+    65494, 65495, 65496, 65497, 65498, 65499, 65500, 65501, 65502, 65503, 65504,
+    65505, 65506, 65507, 65508, 65509, 65510, 65511, 65512, 65513, 65514, 65515,
+    65516, 65517, 65518, 65519, 65520, 65521, 65522, 65523, 65524, 65525, 65526,
+    65527, 65528, 65529, 65530, 65531, 65532, 65533, 65534, 65535, 65536};
+
+void TRangeEncoder::EmitPending(uint8_t byte) {
+    for (; pending_ > 0; --pending_) Emit(byte);
+}
+
+void TRangeEncoder::ShiftByte() {
+    if (low_ < 0x7F800000u) {
+        Emit(buffer_);
+        EmitPending(0xFF);
+        buffer_ = static_cast<uint8_t>(low_ >> kShiftBits);
+    } else if (low_ & kTop) {
+        Emit(static_cast<uint8_t>(buffer_ + 1));
+        EmitPending(0x00);
+        buffer_ = static_cast<uint8_t>(low_ >> kShiftBits);
+    } else {
+        ++pending_;
+    }
+    low_ = (low_ << 8) & (kTop - 1);
+    range_ <<= 8;
+}
+
+void TRangeEncoder::EncodeFrequency(uint32_t start, uint32_t width) {
+    Normalize();
+    const uint32_t unit = range_ >> 16;
+    low_ += unit * start;
+    range_ = unit * width;
+}
+
+void TRangeEncoder::EncodeBits(uint32_t value, int bits) {
+    Normalize();
+    range_ >>= bits;
+    low_ += range_ * value;
+}
+
+void TRangeEncoder::EncodeUniform(uint32_t value, uint32_t count) {
+    Normalize();
+    range_ /= count;
+    low_ += range_ * value;
+}
+
+void TRangeEncoder::Flush() {
+    Normalize();
+    const uint32_t last = (low_ >> kShiftBits) + 1;
+    if (last > 0xFF) {
+        Emit(static_cast<uint8_t>(buffer_ + 1));
+        EmitPending(0x00);
+    } else {
+        Emit(buffer_);
+        EmitPending(0xFF);
+    }
+    Emit(static_cast<uint8_t>(last));
+    Emit(0);
+    Emit(0);
+    Emit(0);
+}
+
+void TResidualCoder::Encode(TRangeEncoder& coder, int32_t residual) {
+    // Zig-zag: 0, 1, -1, 2, -2 ... become 0, 1, 2, 3, 4 ...
+    const uint32_t value = residual > 0 ? 2 * static_cast<uint32_t>(residual) - 1
+                                        : 0u - 2 * static_cast<uint32_t>(residual);
+    const uint32_t pivot = std::max<uint32_t>(ksum_ >> 5, 1);
+    const uint32_t overflow = value / pivot;
+    const uint32_t base = value - overflow * pivot;
+    ksum_ += ((value + 1) >> 1) - ((ksum_ + 16) >> 5);
+
+    if (overflow < kOverflowEscape) {
+        coder.EncodeFrequency(kOverflowTotals[overflow],
+                              kOverflowTotals[overflow + 1] - kOverflowTotals[overflow]);
+    } else {
+        coder.EncodeFrequency(kOverflowTotals[kOverflowEscape], 1);
+        coder.EncodeBits((overflow >> 16) & 0xFFFF, 16);
+        coder.EncodeBits(overflow & 0xFFFF, 16);
+    }
+
+    if (pivot < 65536) {
+        coder.EncodeUniform(base, pivot);
+    } else {
+        // A wide pivot is split so that each uniform count stays below 2^16.
+        const int length = std::bit_width(pivot);
+        const uint32_t split = 1u << (length - 16);
+        coder.EncodeUniform(base / split, pivot / split + 1);
+        coder.EncodeUniform(base % split, split);
+    }
+}
+
+}  // namespace ape
