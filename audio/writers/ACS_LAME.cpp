@@ -66,7 +66,10 @@ void TMP3Out::Prepare() {
         SetUpEncoder();
     } catch (...) {
         ReleaseRun();
-        FlushInput();
+        try {
+            FlushInput();
+        } catch (...) {  // the set-up failure is the one to report
+        }
         throw;
     }
 }
@@ -96,7 +99,7 @@ bool TMP3Out::WriteChunk(bool abort) {
     const int32_t bytes = ReadFromInput(pcm_.data(), kPCMBufferSize);
     if (bytes == 0) return false;
     // LAME takes native shorts; the PCM is little-endian, as is every target.
-    auto* samples = reinterpret_cast<short*>(pcm_.data());
+    short* samples = pcm_.data();
     int result;
     if (Input()->Channels() == 2) {
         result = Lame().lame_encode_buffer_interleaved(encoder_.get(), samples, bytes / 4, encoded_.get(),

@@ -67,7 +67,7 @@ private:
     static constexpr int32_t kEncodedBufferSize = 17440;
 
     TMP3BitRate bitRate_ = TMP3BitRate::br128;
-    std::array<char, kPCMBufferSize> pcm_{};
+    std::array<short, kPCMBufferSize / 2> pcm_{};  // little-endian 16-bit samples
     TEncoder encoder_;
     std::unique_ptr<unsigned char[]> encoded_;
 };
