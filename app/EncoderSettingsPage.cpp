@@ -1,0 +1,123 @@
+#include "EncoderSettingsPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "DarkTheme.h"
+#include "EncoderNames.h"
+#include "SettingKeys.h"
+#include "SettingsStore.h"
+#include "UserDialogs.h"
+
+namespace {
+
+QComboBox* ChoiceList(const QStringList& entries, int width, const QString& objectName) {
+    auto* list = new QComboBox;
+    list->setObjectName(objectName);
+    list->addItems(entries);
+    list->setCurrentIndex(-1);  // nothing is chosen until the page is first loaded
+    list->setFixedWidth(width);
+    return list;
+}
+
+QCheckBox* CheckBox(const QString& caption, const QString& objectName) {
+    auto* box = new QCheckBox(caption);
+    box->setObjectName(objectName);
+    return box;
+}
+
+// Chooses the stored entry of `list`, or `defaultIndex` while the value is
+// missing; a stored text that is no entry leaves the choice as it was.
+void ChooseStored(QComboBox* list, const char* name, int defaultIndex) {
+    const QString stored = ReadSetting(QString::fromLatin1(name));
+    if (stored == QLatin1String(MissingText)) {
+        list->setCurrentIndex(defaultIndex);
+        return;
+    }
+    const int index = list->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) list->setCurrentIndex(index);
+}
+
+}  // namespace
+
+TEncoderSettingsPage::TEncoderSettingsPage(TUserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent),
+      dialogs_(dialogs),
+      comboRate_(ChoiceList(EncoderNames::Mp3BitRates(), 98, QStringLiteral("comboRate"))),
+      comboMinRate_(ChoiceList(EncoderNames::VorbisBitRates(), 98, QStringLiteral("comboMinRate"))),
+      comboMaxRate_(ChoiceList(EncoderNames::VorbisBitRates(), 98, QStringLiteral("comboMaxRate"))),
+      comboWaveType_(ChoiceList(EncoderNames::WaveTypes(), 116, QStringLiteral("comboWaveType"))),
+      chkAddTitle_(CheckBox(QStringLiteral("Add Id3 title"), QStringLiteral("chkAddTitle"))),
+      chkAddTrack_(CheckBox(QStringLiteral("Add track info to Id3"), QStringLiteral("chkAddTrack"))),
+      chkAddAlbum_(CheckBox(QStringLiteral("Add the album name"), QStringLiteral("chkAddAlbum"))),
+      edtAlbum_(new QLineEdit) {
+    setObjectName(QStringLiteral("mTabConvert"));
+    edtAlbum_->setObjectName(QStringLiteral("edtAlbum"));
+    edtAlbum_->setFixedWidth(121);
+    edtAlbum_->setEnabled(false);
+
+    auto* rates = new QGroupBox(QStringLiteral("Music Rate"));
+    rates->setFixedHeight(125);
+    auto* rateForm = new QFormLayout(rates);
+    rateForm->addRow(QStringLiteral("MP3 BitRate:"), comboRate_);
+    rateForm->addRow(QStringLiteral("Ogg BitRate:"), comboMinRate_);
+    rateForm->addRow(QStringLiteral("Ogg BitRate Max:"), comboMaxRate_);
+    rateForm->addRow(QStringLiteral("Wave encoding:"), comboWaveType_);
+
+    auto* info = new QGroupBox(QStringLiteral("Music info"));
+    auto* infoColumn = new QVBoxLayout(info);
+    infoColumn->addWidget(chkAddTitle_);
+    infoColumn->addWidget(chkAddTrack_);
+    infoColumn->addWidget(chkAddAlbum_);
+    infoColumn->addWidget(edtAlbum_);
+    infoColumn->addStretch();
+
+    auto* save = new QPushButton(ThemeIcon("document-save", QStyle::SP_DialogSaveButton),
+                                 QStringLiteral("Save setting"));
+    save->setObjectName(QStringLiteral("btnSave"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(rates);
+    layout->addWidget(info, 1);
+    layout->addWidget(save);
+
+    connect(chkAddAlbum_, &QCheckBox::toggled, this, &TEncoderSettingsPage::UpdateAlbumEnabled);
+    connect(save, &QPushButton::clicked, this, [this] {
+        try {
+            Save();
+        } catch (const std::exception& e) {
+            dialogs_.ShowError(this, QString::fromStdString(e.what()));
+        }
+    });
+}
+
+void TEncoderSettingsPage::Load() {
+    ChooseStored(comboRate_, SettingKey::MP3BitRate, EncoderNames::Mp3DefaultIndex);
+    ChooseStored(comboMinRate_, SettingKey::OggMinRate, 0);
+    ChooseStored(comboMaxRate_, SettingKey::OggMaxRate, 0);
+    ChooseStored(comboWaveType_, SettingKey::WaveType, 0);
+    chkAddTitle_->setChecked(ReadBoolSetting(SettingKey::AddId3Title));
+    chkAddTrack_->setChecked(ReadBoolSetting(SettingKey::AddId3Track));
+    chkAddAlbum_->setChecked(ReadBoolSetting(SettingKey::AddId3Album));
+    UpdateAlbumEnabled();
+}
+
+void TEncoderSettingsPage::Save() {
+    // A list with no entry chosen stores the empty text.
+    WriteSetting(SettingKey::MP3BitRate, comboRate_->currentText());
+    WriteSetting(SettingKey::OggMinRate, comboMinRate_->currentText());
+    WriteSetting(SettingKey::OggMaxRate, comboMaxRate_->currentText());
+    WriteSetting(SettingKey::WaveType, comboWaveType_->currentText());
+    WriteBoolSetting(SettingKey::AddId3Title, chkAddTitle_->isChecked());
+    WriteBoolSetting(SettingKey::AddId3Track, chkAddTrack_->isChecked());
+    WriteBoolSetting(SettingKey::AddId3Album, chkAddAlbum_->isChecked());
+}
+
+QString TEncoderSettingsPage::AlbumText() const { return edtAlbum_->text(); }
+
+void TEncoderSettingsPage::UpdateAlbumEnabled() { edtAlbum_->setEnabled(chkAddAlbum_->isChecked()); }

@@ -1,0 +1,204 @@
+#include "TrackGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+
+int Col(TrackColumn column) { return static_cast<int>(column); }
+
+const QString TrackLabelPrefix = QStringLiteral("Track ");
+
+struct ColumnSpec {
+    TrackColumn column;
+    const char* header;
+    int width;
+};
+
+constexpr ColumnSpec Columns[] = {
+    {TrackColumn::Chk, "", 20},      {TrackColumn::Track, "Track", 60},
+    {TrackColumn::OutName, "Title", 156}, {TrackColumn::Timer, "Time", 80},
+    {TrackColumn::Prog, "Progress", 160}, {TrackColumn::Status, "Status", 80},
+};
+
+constexpr QAbstractItemView::EditTriggers EditableTriggers =
+    QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
+
+QTableWidgetItem* ReadOnlyItem(const QVariant& value) {
+    auto* item = new QTableWidgetItem;
+    item->setData(Qt::DisplayRole, value);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+}  // namespace
+
+void TTrackGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    if (index.column() != Col(TrackColumn::Prog)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The bar is drawn also at 0, so an untouched row shows an empty bar.
+    QStyleOptionProgressBar bar;
+    bar.rect = option.rect.adjusted(2, 2, -2, -2);
+    bar.minimum = 0;
+    bar.maximum = 100;
+    bar.progress = index.data(Qt::DisplayRole).toInt();
+    bar.text = QString::number(bar.progress) + QLatin1Char('%');
+    bar.textVisible = true;
+    bar.state = option.state | QStyle::State_Horizontal;
+    bar.palette = option.palette;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);
+}
+
+bool TTrackGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (readOnly_) return false;
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool TTrackGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip && index.column() == Col(TrackColumn::OutName)) {
+        const QString title = index.data(Qt::DisplayRole).toString();
+        const int needed = option.fontMetrics.horizontalAdvance(title) + 8;
+        if (needed > option.rect.width()) {
+            QToolTip::showText(event->globalPos(), title, view);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+TTrackGrid::TTrackGrid(QWidget* parent)
+    : QTableWidget(0, Col(TrackColumn::Count), parent), delegate_(new TTrackGridDelegate(this)) {
+    setObjectName(QStringLiteral("TracksList"));
+    setItemDelegate(delegate_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(EditableTriggers);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setStretchLastSection(true);
+    for (const ColumnSpec& spec : Columns) {
+        setHorizontalHeaderItem(Col(spec.column), new QTableWidgetItem(QString::fromLatin1(spec.header)));
+        setColumnWidth(Col(spec.column), spec.width);
+    }
+    // Any column sorts on a header click; nothing is sorted until then.
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
+}
+
+void TTrackGrid::AddTrackRow(const QString& timeText) {
+    // Sorting is suspended so that the new row stays the last one while its
+    // cells are set; it is re-applied afterwards.
+    setSortingEnabled(false);
+    setUpdatesEnabled(false);
+    const int row = rowCount();
+    insertRow(row);
+    const int number = rowCount();
+
+    auto* check = new QTableWidgetItem;
+    check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    check->setCheckState(Qt::Checked);
+    setItem(row, Col(TrackColumn::Chk), check);
+    setItem(row, Col(TrackColumn::Track), ReadOnlyItem(TrackLabelPrefix + QString::number(number)));
+    auto* title = new QTableWidgetItem(QStringLiteral("Track") + QString::number(number));
+    title->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+    setItem(row, Col(TrackColumn::OutName), title);
+    setItem(row, Col(TrackColumn::Timer), ReadOnlyItem(timeText));
+    setItem(row, Col(TrackColumn::Prog), ReadOnlyItem(0));
+    setItem(row, Col(TrackColumn::Status), ReadOnlyItem(RowStatus::None));
+
+    setUpdatesEnabled(true);
+    setSortingEnabled(true);
+}
+
+void TTrackGrid::ClearRows() { setRowCount(0); }
+
+QTableWidgetItem* TTrackGrid::Cell(int row, TrackColumn column) const {
+    if (row < 0 || row >= rowCount()) return nullptr;
+    return item(row, Col(column));
+}
+
+int TTrackGrid::TrackNumberOfRow(int row) const {
+    const QTableWidgetItem* label = Cell(row, TrackColumn::Track);
+    return label ? label->text().mid(TrackLabelPrefix.size()).toInt() : 0;
+}
+
+std::optional<int> TTrackGrid::RowOfTrack(int track) const {
+    const QString label = TrackLabelPrefix + QString::number(track);
+    for (int row = 0; row < rowCount(); ++row) {
+        const QTableWidgetItem* cell = Cell(row, TrackColumn::Track);
+        if (cell && cell->text() == label) return row;
+    }
+    return std::nullopt;
+}
+
+bool TTrackGrid::IsTicked(int row) const {
+    const QTableWidgetItem* cell = Cell(row, TrackColumn::Chk);
+    return cell && cell->checkState() == Qt::Checked;
+}
+
+void TTrackGrid::SetTicked(int row, bool ticked) {
+    if (QTableWidgetItem* cell = Cell(row, TrackColumn::Chk))
+        cell->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+QString TTrackGrid::Title(int row) const {
+    const QTableWidgetItem* cell = Cell(row, TrackColumn::OutName);
+    return cell ? cell->text() : QString();
+}
+
+void TTrackGrid::SetTitle(int row, const QString& title) {
+    if (QTableWidgetItem* cell = Cell(row, TrackColumn::OutName)) cell->setText(title);
+}
+
+QString TTrackGrid::Status(int row) const {
+    const QTableWidgetItem* cell = Cell(row, TrackColumn::Status);
+    return cell ? cell->text() : QString();
+}
+
+void TTrackGrid::SetStatus(int row, const QString& status) {
+    if (QTableWidgetItem* cell = Cell(row, TrackColumn::Status)) cell->setText(status);
+}
+
+int TTrackGrid::ProgressValue(int row) const {
+    const QTableWidgetItem* cell = Cell(row, TrackColumn::Prog);
+    return cell ? cell->data(Qt::DisplayRole).toInt() : 0;
+}
+
+void TTrackGrid::SetProgressValue(int row, int percent) {
+    if (QTableWidgetItem* cell = Cell(row, TrackColumn::Prog)) cell->setData(Qt::DisplayRole, percent);
+}
+
+QString TTrackGrid::TimeText(int row) const {
+    const QTableWidgetItem* cell = Cell(row, TrackColumn::Timer);
+    return cell ? cell->text() : QString();
+}
+
+void TTrackGrid::InvertAll() { InvertAllBut(-1); }
+
+void TTrackGrid::InvertAllBut(int keptRow) {
+    // The check boxes are collected first: while the grid is sorted by the
+    // check column, each change moves its row.
+    QList<QTableWidgetItem*> boxes;
+    for (int row = 0; row < rowCount(); ++row)
+        if (row != keptRow) boxes.append(Cell(row, TrackColumn::Chk));
+    for (QTableWidgetItem* box : boxes)
+        box->setCheckState(box->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void TTrackGrid::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    delegate_->SetReadOnly(readOnly);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : EditableTriggers);
+}

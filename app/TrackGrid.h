@@ -1,0 +1,79 @@
+// The track grid: one row per track of the disc, which is also the rip queue.
+// A row holds a check box (queued or not), the label "Track n" (the row's
+// key: rows can be sorted by any column, so a track's row is always found by
+// its label), the title (the file's base name), the time text, a progress bar
+// and a status text.
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <optional>
+
+// The grid's columns, in their fixed order.
+enum class TrackColumn : int { Chk = 0, Track, OutName, Timer, Prog, Status, Count };
+
+namespace RowStatus {
+inline const QString None = QStringLiteral("None");
+inline const QString Progress = QStringLiteral("Progress");
+inline const QString Done = QStringLiteral("Done");
+inline const QString UserCancel = QStringLiteral("User cancel");
+inline const QString Failed = QStringLiteral("Failed");
+}  // namespace RowStatus
+
+// Draws the progress column as a bar and refuses check-box clicks while the
+// grid is read-only; shows a title's whole text as a hint when it is cut off.
+class TTrackGridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+private:
+    bool readOnly_ = false;
+};
+
+class TTrackGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit TTrackGrid(QWidget* parent = nullptr);
+
+    // Appends the row of the next track: ticked, "Track n", "Trackn", the
+    // time text, progress 0, "None".
+    void AddTrackRow(const QString& timeText);
+    void ClearRows();
+
+    int TrackNumberOfRow(int row) const;
+    std::optional<int> RowOfTrack(int track) const;
+
+    bool IsTicked(int row) const;
+    void SetTicked(int row, bool ticked);
+    QString Title(int row) const;
+    void SetTitle(int row, const QString& title);
+    QString Status(int row) const;
+    void SetStatus(int row, const QString& status);
+    int ProgressValue(int row) const;
+    void SetProgressValue(int row, int percent);
+    QString TimeText(int row) const;
+
+    // Inverts every row's check box ("Select all").
+    void InvertAll();
+    // Inverts every row's check box except `keptRow`'s ("Reverse select").
+    void InvertAllBut(int keptRow);
+
+    // Busy state: no cell can be edited and no check box changed.
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const { return readOnly_; }
+
+private:
+    QTableWidgetItem* Cell(int row, TrackColumn column) const;
+
+    TTrackGridDelegate* delegate_;
+    bool readOnly_ = false;
+};
