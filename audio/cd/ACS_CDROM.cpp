@@ -1,0 +1,189 @@
+#include "cd/ACS_CDROM.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* BusyMessage = "The component is buisy";
+constexpr int32_t MaxDrive = 255;
+constexpr int32_t MaxTrack = 255;
+
+}  // namespace
+
+int32_t MSFToFrames(int32_t minute, int32_t second, int32_t frame) {
+    return (minute * 60 + second) * CDFramesPerSecond + frame;
+}
+
+void FramesToMSF(int32_t frames, int32_t& minute, int32_t& second, int32_t& frame) {
+    minute = frames / CDFramesPerSecond / 60;
+    second = frames / CDFramesPerSecond % 60;
+    frame = frames % CDFramesPerSecond;
+}
+
+TCDIn::TCDIn() : TCDIn(CDRip(), ::ProgramFolder()) {}
+
+TCDIn::TCDIn(TCDRipBinding& binding, const std::string& programFolder)
+    : binding_(binding), programFolder_(EnsureTrailingBackslash(programFolder)) {
+    binding_.LoadRipperLibrary(programFolder_);
+    if (!binding_.RipperLoaded()) throw EACSException("libcdrip.so could not be loaded.");
+}
+
+TCDIn::~TCDIn() {
+    DetachFromHolders();
+    if (Busy()) Reset();
+}
+
+void TCDIn::ActivateDrive() {
+    if (driveActivations_ == 0) Ripper().CR_SetActiveCDROM(currentDrive_);
+    ++driveActivations_;
+}
+
+void TCDIn::ReleaseDrive() {
+    if (driveActivations_ > 0) --driveActivations_;
+}
+
+int32_t TCDIn::DriveCount() {
+    ActivateDrive();
+    const int32_t count = Ripper().CR_GetNumCDROM();
+    ReleaseDrive();
+    return count;
+}
+
+std::string TCDIn::DriveName() {
+    CR_CDROMPARAMS params{};
+    ActivateDrive();
+    Ripper().CR_GetCDROMParameters(&params);
+    ReleaseDrive();
+    return std::string(params.IdentificationText, strnlen(params.IdentificationText, CR_DRIVE_TEXT_SIZE));
+}
+
+void TCDIn::SetCurrentDrive(int32_t drive) {
+    ActivateDrive();
+    if (drive >= 0 && drive < Ripper().CR_GetNumCDROM() && drive <= MaxDrive) currentDrive_ = drive;
+    ReleaseDrive();
+}
+
+int32_t TCDIn::DriveStatus() {
+    ActivateDrive();
+    int32_t mediaStatus = 0;
+    Ripper().CR_IsMediaLoaded(&mediaStatus);
+    const int32_t playing = Ripper().CR_IsAudioPlaying();
+    ReleaseDrive();
+    if (mediaStatus != 0) return 0;
+    return playing != 0 ? 2 : 1;
+}
+
+int32_t TCDIn::TrackCount() {
+    ActivateDrive();
+    const int32_t count = Ripper().CR_ReadToc() == 0 ? Ripper().CR_GetNumTocEntries() : -1;
+    ReleaseDrive();
+    return count;
+}
+
+uint32_t TCDIn::TrackTime(int32_t track) {
+    const int32_t count = TrackCount();
+    if (track < 1 || track > count || track > MaxTrack) throw EACSException("Track out of range.");
+    ActivateDrive();
+    const CR_TOCENTRY first = Ripper().CR_GetTocEntry(track - 1);
+    const CR_TOCENTRY next = Ripper().CR_GetTocEntry(track);
+    const bool data = first.TrackFlags != CR_AUDIO_TRACK_FLAGS;
+    int32_t minute = 0, second = 0, frame = 0;
+    FramesToMSF(next.StartSector - first.StartSector, minute, second, frame);
+    ReleaseDrive();
+    return PackTrackTime(static_cast<uint32_t>(minute), static_cast<uint32_t>(second),
+                         static_cast<uint32_t>(frame), data);
+}
+
+void TCDIn::SetStartTrack(int32_t track) {
+    if (Busy()) throw EACSException(BusyMessage);
+    startTrack_ = track;
+    startPosition_ = TrackPosition{track, 0, 0, 0};
+}
+
+void TCDIn::SetEndTrack(int32_t track) {
+    if (Busy()) throw EACSException(BusyMessage);
+    endTrack_ = track;
+    endPosition_ = TrackPosition{track + 1, 0, 0, 0};
+}
+
+void TCDIn::RangeSectors(int32_t& start, int32_t& end) {
+    start = Ripper().CR_GetTocEntry(startPosition_.Track - 1).StartSector +
+            MSFToFrames(startPosition_.Minute, startPosition_.Second, startPosition_.Frame);
+    end = Ripper().CR_GetTocEntry(endPosition_.Track - 1).StartSector +
+          MSFToFrames(endPosition_.Minute, endPosition_.Second, endPosition_.Frame);
+}
+
+int32_t TCDIn::RangeBytes() {
+    if (Busy()) return rangeSize_;
+    ActivateDrive();
+    Ripper().CR_ReadToc();
+    int32_t start = 0, end = 0;
+    RangeSectors(start, end);
+    ReleaseDrive();
+    return (end - start) * CDSectorBytes;
+}
+
+void TCDIn::Init() {
+    if (Busy()) throw EACSException(BusyMessage);
+    if (DriveStatus() == 0) throw EACSException("The drive is not ready");
+    const int32_t count = TrackCount();
+    if (startPosition_.Track < 1 || startPosition_.Track > count)
+        throw EACSException("The start track out of range");
+    if (IsDataTrackTime(TrackTime(startPosition_.Track))) throw EACSException("Trying to rip a data track");
+    if (endPosition_.Track < 1 || endPosition_.Track > TrackCount() + 1)
+        throw EACSException("The end track out of range");
+    size_ = RangeBytes();
+
+    busy_ = true;
+    BufferStart = 1;
+    BufferEnd = 0;
+    position_ = 0;
+    ActivateDrive();  // held until Flush
+    int32_t start = 0, end = 0;
+    RangeSectors(start, end);
+    rangeStartSector_ = start;
+    rangeSize_ = (end - start) * CDSectorBytes;
+    chunkBufferSize_ = CDChunkBytes;
+    // A range that cannot be opened fails at its first ReadData.
+    Ripper().CR_OpenRipper(&chunkBufferSize_, start, end);
+}
+
+void TCDIn::FetchChunk() {
+    BufferStart = 1;
+    int32_t bytes = 0;
+    int32_t cancel = 0;
+    const int32_t result = Ripper().CR_RipChunk(chunkBuffer_.data(), &bytes, &cancel);
+    if (result != CR_OK) {
+        // Never pass an unreadable sector on as silence: the track fails.
+        BufferEnd = 0;
+        const int32_t sector = rangeStartSector_ + Position() / CDSectorBytes;
+        throw EACSException("Sector " + std::to_string(sector) + " of the disc could not be read");
+    }
+    BufferEnd = std::clamp(bytes, 0, CDChunkBytes);
+}
+
+int32_t TCDIn::ReadData(void* buffer, int32_t capacity) {
+    if (!Busy()) throw EACSException("The Stream is not opened");
+    if (BufferStart > BufferEnd) FetchChunk();
+    const int32_t available = BufferEnd - BufferStart + 1;
+    const int32_t count = std::clamp(capacity, 0, available);
+    std::memcpy(buffer, chunkBuffer_.data() + BufferStart - 1, static_cast<std::size_t>(count));
+    BufferStart += count;
+    position_ += count;
+    return count;
+}
+
+void TCDIn::Flush() {
+    Ripper().CR_CloseRipper();
+    ReleaseDrive();
+    busy_ = false;
+    size_ = 0;
+}
+
+void TCDIn::Eject() {
+    if (Busy()) throw EACSException(BusyMessage);
+    Ripper().CR_EjectCD(-1);
+}
+
+int32_t TCDIn::OpenImage(const std::string& cuePath) { return Ripper().CR_OpenImage(cuePath.c_str()); }

@@ -1,0 +1,97 @@
+// The CD audio input: delivers a range of tracks of the disc in the current
+// drive as 16-bit stereo PCM at 44100 Hz, and answers the drive and disc
+// questions of the application. Every drive access goes through the
+// CD-ripper library binding (CDRip).
+//
+// Thread safety: queries, setters and Init from the caller's thread;
+// ReadData and Flush from the running output's worker between that Init and
+// Flush. The drive activation count is not locked: one thread at a time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "cd/CDRip.h"
+#include "cd/TrackTime.h"
+#include "pipeline/ACS_Classes.h"
+
+// A place on the disc: a track (1-based) and an offset into it.
+struct TrackPosition {
+    int32_t Track = 0;
+    uint8_t Minute = 0;
+    uint8_t Second = 0;
+    uint8_t Frame = 0;
+};
+
+constexpr int32_t CDSectorBytes = 2352;
+constexpr int32_t CDFramesPerSecond = 75;
+// One library call fetches at most one second of audio: 75 sectors.
+constexpr int32_t CDChunkBytes = CDFramesPerSecond * CDSectorBytes;
+
+int32_t MSFToFrames(int32_t minute, int32_t second, int32_t frame);
+void FramesToMSF(int32_t frames, int32_t& minute, int32_t& second, int32_t& frame);
+
+class TCDIn : public TACSInput {
+public:
+    // Loads the program's binding from the executable's folder; throws
+    // EACSException "libcdrip.so could not be loaded." when it cannot.
+    TCDIn();
+    // The same with a given binding and program folder (tests, other hosts).
+    TCDIn(TCDRipBinding& binding, const std::string& programFolder);
+    ~TCDIn() override;
+
+    int32_t BitsPerSample() override { return 16; }
+    int32_t Channels() override { return 2; }
+    int32_t SampleRate() override { return 44100; }
+    int32_t ReadData(void* buffer, int32_t capacity) override;
+    void Init() override;
+    void Flush() override;
+
+    int32_t DriveCount();
+    std::string DriveName();
+    int32_t CurrentDrive() const noexcept { return currentDrive_; }
+    // A value outside the drive numbers is ignored.
+    void SetCurrentDrive(int32_t drive);
+    // 0: no usable disc; 1: ready; 2: playing audio.
+    int32_t DriveStatus();
+    // Tracks on the disc, or -1 when its table of contents cannot be read.
+    int32_t TrackCount();
+    // The packed time of a track (TrackTime.h).
+    uint32_t TrackTime(int32_t track);
+    int32_t StartTrack() const noexcept { return startTrack_; }
+    void SetStartTrack(int32_t track);
+    int32_t EndTrack() const noexcept { return endTrack_; }
+    void SetEndTrack(int32_t track);
+    // Bytes of the range StartTrack to EndTrack.
+    int32_t RangeBytes();
+    void Eject();
+
+    // Adds a CUE/BIN disc image as a drive for this run; returns its drive
+    // number, or -1 when the image cannot be read.
+    int32_t OpenImage(const std::string& cuePath);
+
+    const std::string& ProgramFolder() const noexcept { return programFolder_; }
+
+private:
+    void ActivateDrive();
+    void ReleaseDrive();
+    // The range's first and end (exclusive) sectors from the table read last.
+    void RangeSectors(int32_t& start, int32_t& end);
+    void FetchChunk();
+
+    const TCDRipEntries& Ripper() const noexcept { return binding_.Entries(); }
+
+    TCDRipBinding& binding_;
+    std::string programFolder_;
+    int32_t driveActivations_ = 0;
+    int32_t currentDrive_ = 0;
+    int32_t startTrack_ = 0;
+    int32_t endTrack_ = 0;
+    TrackPosition startPosition_;
+    TrackPosition endPosition_;
+    int32_t rangeSize_ = 0;
+    int32_t rangeStartSector_ = 0;
+    std::array<uint8_t, CDChunkBytes> chunkBuffer_{};
+    int32_t chunkBufferSize_ = 0;
+};

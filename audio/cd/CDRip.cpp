@@ -1,0 +1,102 @@
+#include "cd/CDRip.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "cd/IniFile.h"
+
+static_assert(sizeof(CR_TOCENTRY) == 8, "a table-of-contents entry is 8 bytes");
+static_assert(sizeof(CR_CDROMPARAMS) == 364, "the drive parameter record is 364 bytes");
+
+void TCDRipBinding::TLibraryCloser::operator()(void* handle) const noexcept { dlclose(handle); }
+
+TCDRipBinding::TCDRipBinding(std::string libraryFile, std::unique_ptr<TPlatformFamilyQuery> platform)
+    : libraryFile_(std::move(libraryFile)), platform_(std::move(platform)) {}
+
+TCDRipBinding::~TCDRipBinding() { Unload(); }
+
+template <typename Entry>
+static bool Resolve(void* handle, const char* name, Entry& entry) {
+    entry = reinterpret_cast<Entry>(dlsym(handle, name));
+    return entry != nullptr;
+}
+
+bool TCDRipBinding::ResolveEntries() {
+    void* h = handle_.get();
+    TCDRipEntries& e = entries_;
+    return Resolve(h, "CR_Init", e.CR_Init) & Resolve(h, "CR_DeInit", e.CR_DeInit) &
+           Resolve(h, "CR_GetNumCDROM", e.CR_GetNumCDROM) & Resolve(h, "CR_SetActiveCDROM", e.CR_SetActiveCDROM) &
+           Resolve(h, "CR_GetCDROMParameters", e.CR_GetCDROMParameters) & Resolve(h, "CR_ReadToc", e.CR_ReadToc) &
+           Resolve(h, "CR_GetNumTocEntries", e.CR_GetNumTocEntries) &
+           Resolve(h, "CR_GetTocEntry", e.CR_GetTocEntry) & Resolve(h, "CR_IsMediaLoaded", e.CR_IsMediaLoaded) &
+           Resolve(h, "CR_IsAudioPlaying", e.CR_IsAudioPlaying) & Resolve(h, "CR_OpenRipper", e.CR_OpenRipper) &
+           Resolve(h, "CR_RipChunk", e.CR_RipChunk) & Resolve(h, "CR_CloseRipper", e.CR_CloseRipper) &
+           Resolve(h, "CR_EjectCD", e.CR_EjectCD) & Resolve(h, "CR_OpenImage", e.CR_OpenImage);
+}
+
+void TCDRipBinding::WriteSettings() {
+    // Failing to write the file is not fatal: the library then runs on its defaults.
+    WriteProfileString(settingsPath_, "CD-ROM", "nActive", "0");
+    switch (platform_->GetPlatformFamily()) {
+        case TPlatformFamily::Windows9x: WriteProfileString(settingsPath_, "CD-ROM", "nTransportLayer", "0"); break;
+        case TPlatformFamily::WindowsNT: WriteProfileString(settingsPath_, "CD-ROM", "nTransportLayer", "1"); break;
+        case TPlatformFamily::None: break;
+    }
+}
+
+void TCDRipBinding::LoadRipperLibrary(const std::string& folder) {
+    if (RipperLoaded()) return;
+    handle_.reset(dlopen(libraryFile_.c_str(), RTLD_NOW | RTLD_LOCAL));
+    if (!handle_) return;
+    if (!ResolveEntries()) {
+        // A library without every entry point is as good as missing.
+        handle_.reset();
+        entries_ = {};
+        return;
+    }
+    settingsPath_ = SettingsFolder(folder) + "cdr.ini";
+    WriteSettings();
+    entries_.CR_Init(settingsPath_.c_str());
+    // The program's binding unloads at exit. Registered now, after the
+    // library's own static state exists, so that it runs before that state
+    // is destroyed.
+    if (this == &CDRip()) std::atexit([] { CDRip().Unload(); });
+}
+
+void TCDRipBinding::Unload() noexcept {
+    if (!handle_) return;
+    entries_.CR_DeInit();
+    handle_.reset();
+    entries_ = {};
+}
+
+TCDRipBinding& CDRip() {
+    static TCDRipBinding binding;
+    return binding;
+}
+
+std::string EnsureTrailingBackslash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string ProgramFolder() {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return EnsureTrailingBackslash(error ? std::filesystem::current_path().string()
+                                         : executable.parent_path().string());
+}
+
+std::string SettingsFolder(const std::string& programFolder) {
+    if (access(programFolder.c_str(), W_OK) == 0) return EnsureTrailingBackslash(programFolder);
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = xdg && *xdg ? xdg : std::string(home ? home : ".") + "/.config";
+    const std::string folder = EnsureTrailingBackslash(base) + "Bramwick/";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder;
+}

@@ -1,0 +1,121 @@
+// The C entry points of libcdrip.so. Each takes the library's lock and hands
+// the call to the one TRipper.
+#include <cstdarg>
+#include <mutex>
+
+#include <cdio/logging.h>
+
+#include "Ripper.h"
+#include "cdrip.h"
+
+namespace {
+
+std::mutex ripperMutex;
+
+TRipper& Ripper() {
+    static TRipper ripper;
+    return ripper;
+}
+
+// libcdio prints its warnings to stdout by default; a library keeps quiet.
+void IgnoreCdioLog(cdio_log_level_t, const char*) {}
+
+std::unique_lock<std::mutex> Locked() {
+    static std::once_flag quietLog;
+    std::call_once(quietLog, [] { cdio_log_set_handler(IgnoreCdioLog); });
+    return std::unique_lock(ripperMutex);
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int32_t CR_Init(const char* iniPath) {
+    auto lock = Locked();
+    Ripper().Init(iniPath ? iniPath : "");
+    return CR_OK;
+}
+
+__attribute__((visibility("default"))) int32_t CR_DeInit(void) {
+    auto lock = Locked();
+    Ripper().DeInit();
+    return CR_OK;
+}
+
+__attribute__((visibility("default"))) int32_t CR_GetNumCDROM(void) {
+    auto lock = Locked();
+    return Ripper().DriveCount();
+}
+
+__attribute__((visibility("default"))) int32_t CR_SetActiveCDROM(int32_t drive) {
+    auto lock = Locked();
+    Ripper().SetActiveDrive(drive);
+    return CR_OK;
+}
+
+__attribute__((visibility("default"))) int32_t CR_GetCDROMParameters(CR_CDROMPARAMS* params) {
+    if (params == nullptr) return CR_ERROR;
+    auto lock = Locked();
+    Ripper().GetParameters(*params);
+    return CR_OK;
+}
+
+__attribute__((visibility("default"))) int32_t CR_ReadToc(void) {
+    auto lock = Locked();
+    return Ripper().ReadToc();
+}
+
+__attribute__((visibility("default"))) int32_t CR_GetNumTocEntries(void) {
+    auto lock = Locked();
+    return Ripper().TocTrackCount();
+}
+
+__attribute__((visibility("default"))) CR_TOCENTRY CR_GetTocEntry(int32_t entry) {
+    auto lock = Locked();
+    return Ripper().TocEntry(entry);
+}
+
+__attribute__((visibility("default"))) int32_t CR_IsMediaLoaded(int32_t* status) {
+    auto lock = Locked();
+    const int32_t value = Ripper().MediaStatus();
+    if (status) *status = value;
+    return CR_OK;
+}
+
+__attribute__((visibility("default"))) int32_t CR_IsAudioPlaying(void) {
+    auto lock = Locked();
+    return Ripper().IsAudioPlaying() ? 1 : 0;
+}
+
+__attribute__((visibility("default"))) int32_t CR_OpenRipper(int32_t* bufferSize, int32_t firstSector,
+                                                             int32_t endSector) {
+    if (bufferSize == nullptr) return CR_ERROR;
+    auto lock = Locked();
+    return Ripper().OpenRange(*bufferSize, firstSector, endSector);
+}
+
+__attribute__((visibility("default"))) int32_t CR_RipChunk(uint8_t* buffer, int32_t* bytes, int32_t* cancel) {
+    if (buffer == nullptr || bytes == nullptr) return CR_ERROR;
+    auto lock = Locked();
+    return Ripper().RipChunk(buffer, *bytes, cancel != nullptr && *cancel != 0);
+}
+
+__attribute__((visibility("default"))) int32_t CR_CloseRipper(void) {
+    auto lock = Locked();
+    Ripper().CloseRange();
+    return CR_OK;
+}
+
+__attribute__((visibility("default"))) int32_t CR_EjectCD(int32_t eject) {
+    auto lock = Locked();
+    if (eject != 0) Ripper().Eject();
+    return CR_OK;
+}
+
+__attribute__((visibility("default"))) int32_t CR_OpenImage(const char* cuePath) {
+    if (cuePath == nullptr) return -1;
+    auto lock = Locked();
+    return Ripper().OpenImage(cuePath);
+}
+
+}  // extern "C"

@@ -1,0 +1,118 @@
+#include "Drive.h"
+
+#include <cdio/audio.h>
+#include <cdio/mmc.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::string Trimmed(const char* text) {
+    std::string value(text);
+    const auto first = value.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+class TPhysicalDrive : public TDrive {
+public:
+    explicit TPhysicalDrive(std::string device) : device_(std::move(device)) {}
+
+    std::string IdentificationText() const override {
+        CdIo_t* cdio = cdio_.get();
+        TCdioHandle probe;
+        if (cdio == nullptr) {
+            probe.reset(cdio_open(device_.c_str(), DRIVER_DEVICE));
+            cdio = probe.get();
+        }
+        cdio_hwinfo_t info{};
+        if (cdio == nullptr || !cdio_get_hwinfo(cdio, &info)) return device_;
+        std::string text = Trimmed(info.psz_vendor);
+        for (const char* part : {info.psz_model, info.psz_revision}) {
+            const std::string piece = Trimmed(part);
+            if (!piece.empty()) text += (text.empty() ? "" : " ") + piece;
+        }
+        return text.empty() ? device_ : text;
+    }
+
+    bool IsImage() const override { return false; }
+
+    CdIo_t* Disc(bool recheck) override {
+        if (recheck || !cdio_) {
+            cdio_.reset(cdio_open(device_.c_str(), DRIVER_DEVICE));
+            if (cdio_ && cdio_get_discmode(cdio_.get()) == CDIO_DISC_MODE_NO_INFO) cdio_.reset();
+        }
+        return cdio_.get();
+    }
+
+    std::unique_ptr<TSectorReader> OpenReader(int32_t first) override {
+        CdIo_t* cdio = Disc(false);
+        return cdio ? MakeParanoiaReader(cdio, first) : nullptr;
+    }
+
+    void Eject() override {
+        cdio_.reset();
+        cdio_eject_media_drive(device_.c_str());
+    }
+
+    bool IsPlaying() override {
+        cdio_subchannel_t subchannel{};
+        CdIo_t* cdio = Disc(false);
+        return cdio && cdio_audio_read_subchannel(cdio, &subchannel) == DRIVER_OP_SUCCESS &&
+               subchannel.audio_status == CDIO_MMC_READ_SUB_ST_PLAY;
+    }
+
+    const std::string& Source() const override { return device_; }
+
+private:
+    std::string device_;
+    TCdioHandle cdio_;
+};
+
+class TImageDrive : public TDrive {
+public:
+    TImageDrive(std::string cuePath, TCdioHandle cdio) : cuePath_(std::move(cuePath)), cdio_(std::move(cdio)) {}
+
+    std::string IdentificationText() const override {
+        const auto slash = cuePath_.find_last_of('/');
+        return "Disc image: " + (slash == std::string::npos ? cuePath_ : cuePath_.substr(slash + 1));
+    }
+    bool IsImage() const override { return true; }
+    CdIo_t* Disc(bool) override { return cdio_.get(); }
+    std::unique_ptr<TSectorReader> OpenReader(int32_t) override {
+        return MakeDirectReader(cdio_.get(), BinPath());
+    }
+    void Eject() override {}
+    bool IsPlaying() override { return false; }
+    const std::string& Source() const override { return cuePath_; }
+
+private:
+    // libcdio's BIN/CUE driver reads the .bin of the cue sheet's base name,
+    // whatever its FILE line says.
+    std::string BinPath() const {
+        const auto dot = cuePath_.find_last_of('.');
+        const auto slash = cuePath_.find_last_of('/');
+        const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+        return (extension ? cuePath_.substr(0, dot) : cuePath_) + ".bin";
+    }
+
+    std::string cuePath_;
+    TCdioHandle cdio_;
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<TDrive>> FindPhysicalDrives() {
+    std::vector<std::unique_ptr<TDrive>> drives;
+    char** devices = cdio_get_devices(DRIVER_DEVICE);
+    for (char** device = devices; device != nullptr && *device != nullptr; ++device)
+        drives.push_back(std::make_unique<TPhysicalDrive>(*device));
+    cdio_free_device_list(devices);
+    return drives;
+}
+
+std::unique_ptr<TDrive> OpenImageDrive(const std::string& cuePath) {
+    TCdioHandle cdio(cdio_open(cuePath.c_str(), DRIVER_BINCUE));
+    if (!cdio || cdio_get_num_tracks(cdio.get()) == CDIO_INVALID_TRACK) return nullptr;
+    return std::make_unique<TImageDrive>(cuePath, std::move(cdio));
+}

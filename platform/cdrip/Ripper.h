@@ -1,0 +1,51 @@
+// The state of the CD-ripper library behind the CR_* entry points: its
+// drives, the active one, the table of contents read last and the range
+// being ripped. Not thread-safe; the entry points serialise calls to it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Drive.h"
+#include "cdrip.h"
+
+class TRipper {
+public:
+    // Finds the physical drives, then opens the images listed in the
+    // settings file under [Images]; an image that cannot be read is skipped.
+    void Init(const std::string& iniPath);
+    void DeInit();
+
+    int32_t DriveCount() const { return static_cast<int32_t>(drives_.size()); }
+    void SetActiveDrive(int32_t drive);
+    void GetParameters(CR_CDROMPARAMS& params) const;
+    int32_t OpenImage(const std::string& cuePath);
+
+    int32_t ReadToc();
+    int32_t TocTrackCount() const;
+    CR_TOCENTRY TocEntry(int32_t entry) const;
+    int32_t MediaStatus();
+    bool IsAudioPlaying();
+    void Eject();
+
+    int32_t OpenRange(int32_t& bufferSize, int32_t first, int32_t end);
+    int32_t RipChunk(uint8_t* buffer, int32_t& bytes, bool cancel);
+    void CloseRange();
+
+private:
+    TDrive* ActiveDrive() const;
+
+    struct TRange {
+        std::unique_ptr<TSectorReader> Reader;  // null when reading could not start
+        int32_t Next = 0;                       // next sector to deliver
+        int32_t End = 0;                        // exclusive
+        int32_t ChunkSectors = 0;
+        bool Failed = false;                    // `Next` could not be read
+    };
+
+    std::vector<std::unique_ptr<TDrive>> drives_;
+    int32_t active_ = 0;
+    std::vector<CR_TOCENTRY> toc_;  // tracks then lead-out; empty when unread
+    std::optional<TRange> range_;
+};

@@ -1,0 +1,95 @@
+/* libcdrip.so: the CD-ripper library. Reads audio CDs through libcdio and
+ * libcdio-paranoia, and CUE/BIN disc images as if they were drives.
+ *
+ * Drives are numbered from 0: first the physical drives libcdio finds, then
+ * the images listed in the settings file under [Images] (Image1=, Image2=,
+ * ...), then the images added with CR_OpenImage during this run.
+ *
+ * Every call addresses the active drive (CR_SetActiveCDROM). The library may
+ * be called from several threads; it serialises the calls itself. Sectors are
+ * 2352 bytes of 16-bit little-endian stereo audio at 44100 Hz; 75 make a second.
+ */
+#ifndef LORVANE_CDRIP_H
+#define LORVANE_CDRIP_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define CR_AUDIO_TRACK_FLAGS 0x10 /* TrackFlags of an audio track */
+#define CR_DATA_TRACK_FLAGS 0x14  /* TrackFlags of a data track (control bit "data") */
+
+/* One entry of the table of contents, 8 bytes, returned by value. Entry n-1
+ * is track n; the entry after the last track is the lead-out. */
+typedef struct CR_TOCENTRY {
+    int32_t StartSector; /* the track's INDEX 01 sector, from 0 */
+    uint8_t TrackFlags;  /* CR_AUDIO_TRACK_FLAGS for audio, another value for data */
+    uint8_t TrackNumber; /* 0xAA for the lead-out */
+    uint8_t Reserved[2];
+} CR_TOCENTRY;
+
+#define CR_DRIVE_TEXT_SIZE 255
+
+/* Filled by CR_GetCDROMParameters: 364 bytes; the first 255 hold the drive's
+ * identification text, NUL-terminated within them. */
+typedef struct CR_CDROMPARAMS {
+    char IdentificationText[CR_DRIVE_TEXT_SIZE];
+    uint8_t DriveKind; /* 0 physical drive, 1 disc image */
+    uint8_t Reserved[108];
+} CR_CDROMPARAMS;
+
+/* Result codes. */
+#define CR_OK 0
+#define CR_ERROR 1          /* the operation failed */
+#define CR_NO_DISC 2        /* no disc, or no table of contents */
+#define CR_READ_ERROR 3     /* a sector could not be read */
+
+/* Reads the settings file at iniPath and finds the drives. */
+int32_t CR_Init(const char* iniPath);
+/* Closes every drive and releases the library's state. */
+int32_t CR_DeInit(void);
+
+int32_t CR_GetNumCDROM(void);
+/* Selects the drive the following calls address; an invalid number is ignored. */
+int32_t CR_SetActiveCDROM(int32_t drive);
+int32_t CR_GetCDROMParameters(CR_CDROMPARAMS* params);
+
+/* Reads the table of contents of the active drive's disc: CR_OK or CR_NO_DISC. */
+int32_t CR_ReadToc(void);
+/* Tracks in the table read last (0 when it could not be read). */
+int32_t CR_GetNumTocEntries(void);
+/* Entry `entry` of the table read last; an entry beyond the lead-out is all zero. */
+CR_TOCENTRY CR_GetTocEntry(int32_t entry);
+
+/* Stores 0 in *status when a disc is present, 1 when not. */
+int32_t CR_IsMediaLoaded(int32_t* status);
+/* Nonzero while the active drive plays audio through its own output. */
+int32_t CR_IsAudioPlaying(void);
+
+/* Prepares delivery of sectors [firstSector, endSector) of the active drive,
+ * clamped to the disc. *bufferSize (in: the caller's buffer size) comes back
+ * as the largest chunk CR_RipChunk will deliver: a whole number of sectors. */
+int32_t CR_OpenRipper(int32_t* bufferSize, int32_t firstSector, int32_t endSector);
+/* Delivers the next consecutive sectors of the opened range into buffer, at
+ * most the chunk size, and stores the byte count; 0 bytes with CR_OK means
+ * the range is done. A sector that cannot be read ends the chunk before it;
+ * the next call then returns CR_READ_ERROR with 0 bytes, and the range stays
+ * at that sector. CR_ERROR with 0 bytes when no range is open. */
+int32_t CR_RipChunk(uint8_t* buffer, int32_t* bytes, int32_t* cancel);
+int32_t CR_CloseRipper(void);
+
+/* Opens the tray of the active physical drive; does nothing for an image. */
+int32_t CR_EjectCD(int32_t eject);
+
+/* Adds the CUE/BIN image at cuePath as a drive for this run and returns its
+ * number; -1, changing nothing, when the image cannot be read. An image that
+ * is already a drive returns its existing number. */
+int32_t CR_OpenImage(const char* cuePath);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

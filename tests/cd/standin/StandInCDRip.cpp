@@ -1,0 +1,147 @@
+// A stand-in for libcdrip.so that plays a disc described in its settings
+// file and records every call, one line each, in "calls.log" beside that
+// file; "unload" is recorded when the library is unloaded.
+//
+// Settings, section [StandIn]:
+//   Drives=2            number of drives
+//   MediaStatus=0       what CR_IsMediaLoaded stores
+//   Playing=0           what CR_IsAudioPlaying returns
+//   TocResult=0         what CR_ReadToc returns
+//   Toc=0:16,1000:16,2500:20,4000   sector:flags of each track, then the lead-out
+// Built a second time without CR_EjectCD, as a library that lacks an entry point.
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cd/IniFile.h"
+#include "cdrip.h"
+
+namespace {
+
+struct TStandIn {
+    std::string logPath;
+    int32_t drives = 2;
+    int32_t mediaStatus = 0;
+    int32_t playing = 0;
+    int32_t tocResult = 0;
+    std::vector<CR_TOCENTRY> toc;
+};
+
+TStandIn& State() {
+    static TStandIn state;
+    return state;
+}
+
+void Log(const std::string& line) {
+    if (State().logPath.empty()) return;
+    if (FILE* file = std::fopen(State().logPath.c_str(), "a")) {
+        std::fprintf(file, "%s\n", line.c_str());
+        std::fclose(file);
+    }
+}
+
+int32_t Setting(const TIniFile& ini, const char* key, int32_t fallback) {
+    const auto value = ini.Value("StandIn", key);
+    return value ? std::stoi(*value) : fallback;
+}
+
+std::vector<CR_TOCENTRY> ParseToc(const std::string& text) {
+    std::vector<CR_TOCENTRY> toc;
+    std::istringstream items(text);
+    for (std::string item; std::getline(items, item, ',');) {
+        CR_TOCENTRY entry{};
+        entry.StartSector = std::stoi(item);
+        const auto colon = item.find(':');
+        entry.TrackFlags = static_cast<uint8_t>(colon == std::string::npos ? 0 : std::stoi(item.substr(colon + 1)));
+        toc.push_back(entry);
+    }
+    return toc;
+}
+
+__attribute__((destructor)) void RecordUnload() { Log("unload"); }
+
+}  // namespace
+
+extern "C" {
+
+int32_t CR_Init(const char* iniPath) {
+    TStandIn& state = State();
+    const std::string path = iniPath;
+    state.logPath = path.substr(0, path.find_last_of('/') + 1) + "calls.log";
+    const TIniFile ini(path);
+    state.drives = Setting(ini, "Drives", 2);
+    state.mediaStatus = Setting(ini, "MediaStatus", 0);
+    state.playing = Setting(ini, "Playing", 0);
+    state.tocResult = Setting(ini, "TocResult", 0);
+    state.toc = ParseToc(ini.Value("StandIn", "Toc").value_or("0:16,1000:16,2500:20,4000"));
+    Log("CR_Init " + path);
+    return 0;
+}
+int32_t CR_DeInit(void) {
+    Log("CR_DeInit");
+    return 0;
+}
+int32_t CR_GetNumCDROM(void) {
+    Log("CR_GetNumCDROM");
+    return State().drives;
+}
+int32_t CR_SetActiveCDROM(int32_t drive) {
+    Log("CR_SetActiveCDROM " + std::to_string(drive));
+    return 0;
+}
+int32_t CR_GetCDROMParameters(CR_CDROMPARAMS* params) {
+    Log("CR_GetCDROMParameters");
+    std::memset(params, 'x', sizeof *params);  // no NUL past the text
+    std::memcpy(params->IdentificationText, "Stand-in drive", 15);
+    return 0;
+}
+int32_t CR_ReadToc(void) {
+    Log("CR_ReadToc");
+    return State().tocResult;
+}
+int32_t CR_GetNumTocEntries(void) {
+    Log("CR_GetNumTocEntries");
+    return static_cast<int32_t>(State().toc.size()) - 1;
+}
+CR_TOCENTRY CR_GetTocEntry(int32_t entry) {
+    Log("CR_GetTocEntry " + std::to_string(entry));
+    const auto& toc = State().toc;
+    return entry >= 0 && entry < static_cast<int32_t>(toc.size()) ? toc[static_cast<std::size_t>(entry)]
+                                                                   : CR_TOCENTRY{};
+}
+int32_t CR_IsMediaLoaded(int32_t* status) {
+    Log("CR_IsMediaLoaded");
+    *status = State().mediaStatus;
+    return 0;
+}
+int32_t CR_IsAudioPlaying(void) {
+    Log("CR_IsAudioPlaying");
+    return State().playing;
+}
+int32_t CR_OpenRipper(int32_t* bufferSize, int32_t first, int32_t end) {
+    Log("CR_OpenRipper " + std::to_string(*bufferSize) + " " + std::to_string(first) + " " + std::to_string(end));
+    return 0;
+}
+int32_t CR_RipChunk(uint8_t*, int32_t* bytes, int32_t*) {
+    Log("CR_RipChunk");
+    *bytes = 0;
+    return 0;
+}
+int32_t CR_CloseRipper(void) {
+    Log("CR_CloseRipper");
+    return 0;
+}
+#ifndef STANDIN_WITHOUT_EJECT
+int32_t CR_EjectCD(int32_t eject) {
+    Log("CR_EjectCD " + std::to_string(eject));
+    return 0;
+}
+#endif
+int32_t CR_OpenImage(const char* path) {
+    Log(std::string("CR_OpenImage ") + path);
+    return -1;
+}
+
+}  // extern "C"
