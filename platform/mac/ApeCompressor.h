@@ -31,8 +31,10 @@ public:
     // Abandons the run, closing the files without completing them.
     void Kill();
 
-    // Remembers a failure so that later calls report it too.
-    void SetFailure(int code) { failure_ = code; }
+    // Remembers a failure of a started compression so that later calls report it too.
+    void SetFailure(int code) {
+        if (writer_) failure_ = code;
+    }
 
 private:
     void CheckRunning() const;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,6 +30,36 @@ inline TFfmpegResult DecodeWithFfmpeg(const std::string& path) {
     std::ifstream errors(errorFile);
     result.errors.assign(std::istreambuf_iterator<char>(errors), {});
     ::unlink(errorFile.c_str());
+    result.ok = status == 0 && result.errors.empty();
+    return result;
+}
+
+// Decodes several files in one FFmpeg process (its start-up dominates short
+// decodes): `pcm[i]` is the audio of `paths[i]`, `errors` what FFmpeg printed.
+struct TFfmpegBatch {
+    bool ok = false;
+    std::string errors;
+    std::vector<std::vector<char>> pcm;
+};
+
+inline TFfmpegBatch DecodeAllWithFfmpeg(const std::vector<std::string>& paths) {
+    TFfmpegBatch result;
+    if (paths.empty()) return result;
+    std::string command = "ffmpeg -nostdin -v error";
+    for (const std::string& path : paths) command += " -err_detect crccheck+explode -i '" + path + "'";
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        command += " -map " + std::to_string(i) + " -f s16le -acodec pcm_s16le -y '" + paths[i] + ".raw'";
+    const std::string errorFile = paths.front() + ".ffmpeg-errors";
+    command += " 2>'" + errorFile + "'";
+    const int status = std::system(command.c_str());
+    std::ifstream errors(errorFile);
+    result.errors.assign(std::istreambuf_iterator<char>(errors), {});
+    ::unlink(errorFile.c_str());
+    for (const std::string& path : paths) {
+        std::ifstream raw(path + ".raw", std::ios::binary);
+        result.pcm.emplace_back(std::istreambuf_iterator<char>(raw), std::istreambuf_iterator<char>());
+        ::unlink((path + ".raw").c_str());
+    }
     result.ok = status == 0 && result.errors.empty();
     return result;
 }
