@@ -55,34 +55,41 @@ struct TRunResult {
     std::optional<std::string> error;
 };
 
-// Runs `writer` and waits until it has raised OnDone or OnThreadException.
-TRunResult RunToEnd(TWaveOut& writer) {
-    std::mutex mutex;
-    std::condition_variable ended;
-    TRunResult result;
-    bool finished = false;
-    writer.OnDone = [&](TACSOutput*) {
-        std::lock_guard lock(mutex);
-        result.done = true;
-        finished = true;
-        ended.notify_all();
-    };
-    writer.OnThreadException = [&](TACSOutput*, const std::exception& e) {
-        std::lock_guard lock(mutex);
-        result.error = e.what();
-        finished = true;
-        ended.notify_all();
-    };
-    writer.Run();
-    std::unique_lock lock(mutex);
-    ended.wait(lock, [&] { return finished; });
-    lock.unlock();
-    // The worker clears Busy right after the event; wait so the next Run is accepted.
-    while (writer.Busy()) std::this_thread::yield();
-    writer.OnDone = nullptr;
-    writer.OnThreadException = nullptr;
-    return result;
-}
+// Waits for the end of a writer's runs. Bound once, before the first run, and
+// declared before the writer, so that it outlives the writer's worker: the
+// handlers are never reassigned while the worker may be calling them.
+class TRunWatcher {
+public:
+    void Bind(TACSOutput& writer) {
+        writer.OnDone = [this](TACSOutput*) { End(std::nullopt); };
+        writer.OnThreadException = [this](TACSOutput*, const std::exception& e) { End(e.what()); };
+    }
+    TRunResult Run(TACSOutput& writer) {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = false;
+            result_ = {};
+        }
+        writer.Run();
+        std::unique_lock lock(mutex_);
+        ended_.wait(lock, [this] { return finished_; });
+        return result_;
+    }
+
+private:
+    void End(std::optional<std::string> error) {
+        std::lock_guard lock(mutex_);
+        result_.done = !error;
+        result_.error = std::move(error);
+        finished_ = true;
+        ended_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool finished_ = false;
+    TRunResult result_;
+};
 
 // An input that announces more than it delivers, or calls a hook on each read.
 class TScriptedInput : public TMemoryInput {
@@ -116,6 +123,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = dir_ / "out.wav";
+        watcher_.Bind(writer_);
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -124,12 +132,13 @@ protected:
         writer_.FileName = path_.string();
         writer_.SetWavType(type);
         writer_.SetFileMode(mode);
-        const TRunResult result = RunToEnd(writer_);
+        const TRunResult result = watcher_.Run(writer_);
         writer_.SetInput(nullptr);
         return result;
     }
 
     fs::path dir_, path_;
+    TRunWatcher watcher_;
     TWaveOut writer_;
 };
 
@@ -336,12 +345,14 @@ TEST_F(WaveOut, PrepareRefusals) {
              TCase{"missing folder", (dir_ / "missing" / "x.wav").string(), 2, 16, 512, "", false},
          }) {
         TMemoryInput input(std::vector<char>(4096), c.channels, c.bits);
+        TRunWatcher watcher;
         TWaveOut writer;
+        watcher.Bind(writer);
         writer.SetInput(&input);
         writer.FileName = c.fileName;
         writer.SetWavType(wtDVIADPCM);
         writer.SetBlockSize(c.blockSize);
-        const TRunResult result = RunToEnd(writer);
+        const TRunResult result = watcher.Run(writer);
         ASSERT_TRUE(result.error) << c.name;
         if (*c.message) {
             EXPECT_EQ(*result.error, c.message) << c.name;
