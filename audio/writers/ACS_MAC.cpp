@@ -1,0 +1,87 @@
+#include "writers/ACS_MAC.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+TMACOut::TMACOut() {
+    if (!MACLoaded()) throw EACSException(MACDllBinding().NotLoadedMessage());
+}
+
+TMACOut::~TMACOut() {
+    ShutdownWorker();
+    compressor_.reset();
+}
+
+void TMACOut::SetCompressionLevel(int32_t level) noexcept {
+    const bool known = level == 1000 || level == 2000 || level == 3000 || level == 4000;
+    compressionLevel_ = known ? level : 2000;
+}
+
+void TMACOut::Prepare() {
+    if (FileName.empty()) throw EACSException("File name is not assigned.");
+    TACSInput& input = *Input();
+    input.Init();
+    endOfInput_ = false;
+    try {
+        compressor_ = std::make_unique<TAPECompress>();
+        MACDll().FillWaveFormatEx(&waveFormat_, input.SampleRate(), input.BitsPerSample(),
+                                  input.Channels());
+        const int result = compressor_->Start(FileName, &waveFormat_, maxAudioBytes_,
+                                              compressionLevel_, nullptr, -1);
+        if (result != 0)
+            throw EACSException("Error starting APECompress.\r\n" + APEErrorText(result));
+    } catch (...) {
+        compressor_.reset();
+        try {
+            FlushInput();
+        } catch (...) {  // the start failure is the one to report
+        }
+        throw;
+    }
+}
+
+bool TMACOut::WriteChunk(bool abort) {
+    if (!active_) return true;
+    AnnounceProgress();
+    if (abort || endOfInput_) return false;
+    const int32_t bytes = ReadFromInput(pcm_.data(), kPCMBufferSize);
+    if (bytes == 0) {
+        endOfInput_ = true;
+        return true;
+    }
+    HandOver(bytes);
+    return true;
+}
+
+// Copies the chunk into the library's buffer in as many passes as its free
+// space needs, in order.
+void TMACOut::HandOver(int32_t bytes) {
+    int32_t position = 0;
+    int emptyPasses = 0;
+    while (position < bytes) {
+        int available = 0;
+        unsigned char* target = compressor_->LockBuffer(available);
+        const int32_t count = target ? std::clamp(available, 0, bytes - position) : 0;
+        if (count > 0) std::memcpy(target, pcm_.data() + position, static_cast<std::size_t>(count));
+        position += count;
+        if (const int result = compressor_->UnlockBuffer(count); result != 0)
+            throw EACSException("APECompress.UnlockBuffer Error: " + std::to_string(result));
+        emptyPasses = count > 0 ? 0 : emptyPasses + 1;
+        if (emptyPasses >= kMaxEmptyPasses)
+            throw EACSException("APECompress.LockBuffer Error: the library offers no room for data.");
+    }
+}
+
+void TMACOut::Finish() {
+    // The compressor and the input are released whatever happens; a failure
+    // to complete the file is then reported.
+    std::exception_ptr failure;
+    if (compressor_) {
+        if (const int result = compressor_->Finish(nullptr, 0, 0); result != 0)
+            failure = std::make_exception_ptr(EAPEException(result));
+        compressor_.reset();
+    }
+    FlushInput();
+    if (failure) std::rethrow_exception(failure);
+}
