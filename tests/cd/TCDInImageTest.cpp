@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "ExpectError.h"
 #include "support/TestDisc.h"
 
 namespace {
@@ -17,15 +18,6 @@ discimage::TDiscLayout MixedDisc() {
 
 discimage::TDiscLayout AudioDisc() {
     return {"", "", {{TSignal::Noise, 200, 0, ""}, {TSignal::FullScale, 173, 33, ""}, {TSignal::Noise, 76, 0, ""}}};
-}
-
-void ExpectError(const std::function<void()>& action, const std::string& message) {
-    try {
-        action();
-        ADD_FAILURE() << "expected \"" << message << "\"";
-    } catch (const EACSException& e) {
-        EXPECT_EQ(e.what(), message);
-    }
 }
 
 TEST(TCDInImage, DriveIsNamedAfterTheImageAndReady) {
