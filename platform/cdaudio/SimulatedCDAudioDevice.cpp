@@ -1,0 +1,115 @@
+#include "cdaudio/SimulatedCDAudioDevice.h"
+
+#include <filesystem>
+
+#include "cdaudio/LibcdioAudioDevice.h"
+
+void TSimulatedCDDrive::InsertDisc(TSimulatedDisc disc) {
+    disc_ = std::move(disc);
+    playback_ = TCDAudioMode::Stopped;
+}
+
+void TSimulatedCDDrive::RemoveDisc() {
+    disc_.reset();
+    playback_ = TCDAudioMode::Stopped;
+}
+
+void TSimulatedCDDrive::SetQueryFailures(bool mediaQueryFails, bool modeQueryFails) {
+    mediaQueryFails_ = mediaQueryFails;
+    modeQueryFails_ = modeQueryFails;
+}
+
+TCDAudioMode TSimulatedCDDrive::CurrentMode() const {
+    return !disc_ || spinningUp_ ? TCDAudioMode::NotReady : playback_;
+}
+
+TSimulatedCDAudioDevice::TSimulatedCDAudioDevice(std::shared_ptr<TSimulatedCDDrive> drive)
+    : drive_(std::move(drive)) {
+    ++drive_->activity_.Opens;
+}
+
+TSimulatedCDAudioDevice::~TSimulatedCDAudioDevice() { ++drive_->activity_.Closes; }
+
+std::optional<bool> TSimulatedCDAudioDevice::MediaPresent() {
+    if (drive_->mediaQueryFails_)
+        return std::nullopt;
+    return drive_->disc_.has_value();
+}
+
+std::optional<TCDAudioMode> TSimulatedCDAudioDevice::Mode() {
+    if (drive_->modeQueryFails_)
+        return std::nullopt;
+    return drive_->CurrentMode();
+}
+
+const TSimulatedTrack* TSimulatedCDAudioDevice::Track(int track) const {
+    if (!drive_->disc_ || track < 1 || track > static_cast<int>(drive_->disc_->Tracks.size()))
+        return nullptr;
+    return &drive_->disc_->Tracks[track - 1];
+}
+
+int TSimulatedCDAudioDevice::TrackCount() {
+    return drive_->disc_ ? static_cast<int>(drive_->disc_->Tracks.size()) : 0;
+}
+
+TCDAudioMSF TSimulatedCDAudioDevice::TrackStart(int track) {
+    const TSimulatedTrack* found = Track(track);
+    return found ? TCDAudioMSF::FromFrames(found->StartFrame) : TCDAudioMSF{};
+}
+
+TCDAudioMSF TSimulatedCDAudioDevice::DiscLength() {
+    return drive_->disc_ ? TCDAudioMSF::FromFrames(drive_->disc_->LeadOutFrame) : TCDAudioMSF{};
+}
+
+bool TSimulatedCDAudioDevice::IsAudioTrack(int track) {
+    const TSimulatedTrack* found = Track(track);
+    return found && found->Audio;
+}
+
+void TSimulatedCDAudioDevice::Play(TCDAudioMSF from, TCDAudioMSF to) {
+    drive_->activity_.Plays.push_back({from, to});
+    if (drive_->CurrentMode() != TCDAudioMode::NotReady)
+        drive_->playback_ = TCDAudioMode::Playing;
+}
+
+void TSimulatedCDAudioDevice::Pause() {
+    ++drive_->activity_.Pauses;
+    if (drive_->CurrentMode() == TCDAudioMode::Playing)
+        drive_->playback_ = TCDAudioMode::Paused;
+}
+
+void TSimulatedCDAudioDevice::Stop() {
+    ++drive_->activity_.Stops;
+    drive_->playback_ = TCDAudioMode::Stopped;
+}
+
+std::optional<TCDAudioVolume> TSimulatedCDAudioDevice::Volume() { return drive_->volume_; }
+
+void TSimulatedCDAudioDevice::SetVolume(TCDAudioVolume volume) {
+    if (drive_->volume_)
+        drive_->volume_ = volume;
+}
+
+std::optional<TSimulatedDisc> ReadDiscImage(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;  // spares libcdio's warnings about a missing file
+    const TCdioHandle image(cdio_open(path.c_str(), DRIVER_UNKNOWN));
+    if (!image)
+        return std::nullopt;
+    const track_t first = cdio_get_first_track_num(image.get());
+    const track_t count = cdio_get_num_tracks(image.get());
+    const lba_t leadOut = cdio_get_track_lba(image.get(), CDIO_CDROM_LEADOUT_TRACK);
+    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0 || leadOut == CDIO_INVALID_LBA)
+        return std::nullopt;
+
+    TSimulatedDisc disc;
+    disc.LeadOutFrame = leadOut;
+    for (track_t track = first; track < first + count; ++track) {
+        const lba_t start = cdio_get_track_lba(image.get(), track);
+        if (start == CDIO_INVALID_LBA)
+            return std::nullopt;
+        disc.Tracks.push_back({start, cdio_get_track_format(image.get(), track) == TRACK_FORMAT_AUDIO});
+    }
+    return disc;
+}

@@ -1,0 +1,99 @@
+// The CD audio devices the player opens by path: disc images (read through
+// libcdio) as simulated drives, and device paths as physical drives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DiscImage.h"
+#include "cd/CDPlayer.h"
+#include "cdaudio/CDAudioDevice.h"
+#include "pipeline/EACSException.h"
+#include "support/ExpectMessage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLeadIn = 150;  // the first track of a disc starts at 00:02:00
+
+class CDPlayerDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::path(::testing::TempDir()) /
+                  ("cdaudio-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        // A pregap before the second track, and a data track last, as on an enhanced CD.
+        layout_.Tracks = {{discimage::TSignal::Tone, 300, 0, "One"},
+                          {discimage::TSignal::Silence, 160, 75, "Two"},
+                          {discimage::TSignal::Data, 200, 0, "Data"}};
+        cuePath_ = (folder_ / "disc.cue").string();
+        discimage::WriteDiscImage(cuePath_, layout_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path folder_;
+    discimage::TDiscLayout layout_;
+    std::string cuePath_;
+};
+
+TEST_F(CDPlayerDeviceTest, ADiscImageIsADriveWithTheImagesTracks) {
+    const std::unique_ptr<TCDAudioDevice> device = OpenCDAudioDevice(cuePath_);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->MediaPresent(), true);
+    EXPECT_EQ(device->Mode(), TCDAudioMode::Stopped);
+
+    const std::vector<int32_t> starts = discimage::TrackStartSectors(layout_);
+    ASSERT_EQ(device->TrackCount(), 3);
+    for (int track = 1; track <= 3; ++track)
+        EXPECT_EQ(device->TrackStart(track).ToFrames(), starts[track - 1] + kLeadIn) << track;
+    EXPECT_EQ(device->DiscLength().ToFrames(), starts.back() + kLeadIn);
+    EXPECT_TRUE(device->IsAudioTrack(1));
+    EXPECT_TRUE(device->IsAudioTrack(2));
+    EXPECT_FALSE(device->IsAudioTrack(3));
+    EXPECT_FALSE(device->IsAudioTrack(4));
+}
+
+TEST_F(CDPlayerDeviceTest, PlaybackOfAnImageOutlivesTheSessionThatStartedIt) {
+    OpenCDAudioDevice(cuePath_)->Play(TCDAudioMSF::FromFrames(kLeadIn), TCDAudioMSF::FromFrames(kLeadIn + 300));
+    EXPECT_EQ(OpenCDAudioDevice(cuePath_)->Mode(), TCDAudioMode::Playing);
+    OpenCDAudioDevice(cuePath_)->Stop();
+    EXPECT_EQ(OpenCDAudioDevice(cuePath_)->Mode(), TCDAudioMode::Stopped);
+}
+
+TEST_F(CDPlayerDeviceTest, NoImageOrAnUnreadableOneIsADriveWithoutADisc) {
+    const std::string unreadable = (folder_ / "missing.cue").string();
+    for (const std::string& path : {std::string(), unreadable}) {
+        const std::unique_ptr<TCDAudioDevice> device = OpenCDAudioDevice(path);
+        ASSERT_TRUE(device) << path;
+        EXPECT_EQ(device->MediaPresent(), false) << path;
+        EXPECT_EQ(device->TrackCount(), 0) << path;
+    }
+}
+
+TEST_F(CDPlayerDeviceTest, ThePlayerPlaysAnImageByItsDriveNumber) {
+    // Drive numbers follow the CD input's order: physical drives, then images.
+    const std::vector<std::string> paths = CDAudioDrivePaths({cuePath_});
+    const int imageDrive = static_cast<int>(paths.size()) - 1;
+    TCDPlayer player(CDAudioOpenerFor(paths));
+    player.SelectDrive(imageDrive);
+
+    EXPECT_EQ(player.PlayerTrackCount(), 3);
+    player.PlayTrack(2);
+    EXPECT_EQ(player.PlayerStatus(), psPlaying);
+    EXPECT_THROW_MESSAGE(player.PlayTrack(3), EACSException, "Trying to play a data track.");
+    player.StopPlaying();
+    EXPECT_EQ(player.PlayerStatus(), psReady);
+
+    player.SelectDrive(imageDrive + 1);
+    EXPECT_THROW_MESSAGE(player.StopPlaying(), EACSException, "Cannot open audiocd device");
+}
+
+TEST_F(CDPlayerDeviceTest, ADrivePathThatCannotBeOpenedGivesNoDevice) {
+    EXPECT_EQ(OpenCDAudioDevice("/dev/lorvane-no-such-drive"), nullptr);
+    TCDPlayer player(CDAudioOpenerFor({"/dev/lorvane-no-such-drive"}));
+    EXPECT_THROW_MESSAGE(player.PlayerStatus(), EACSException, "Cannot open audiocd device");
+    EXPECT_EQ(player.LVolume(), 0);
+}
+
+}  // namespace
