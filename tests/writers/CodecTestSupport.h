@@ -1,0 +1,140 @@
+// Shared pieces of the encoder writers' tests: synthetic PCM, a scratch
+// folder per test, the command-line oracles (ffprobe, flac) and a small
+// tmpfs that runs out of space.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/MemoryInput.h"
+#include "support/RunToEnd.h"
+
+namespace codec_test {
+
+namespace fs = std::filesystem;
+
+// Interleaved 16-bit little-endian PCM: a different tone per channel with a
+// little deterministic noise, so that no two samples follow a simple rule.
+inline std::vector<char> TonePcm(int32_t frames, int32_t channels = 2) {
+    std::vector<char> data(static_cast<std::size_t>(frames) * channels * 2);
+    std::mt19937 noise(1234);
+    std::size_t at = 0;
+    for (int32_t i = 0; i < frames; ++i) {
+        for (int32_t c = 0; c < channels; ++c) {
+            const double tone = 11000 * std::sin(i * (0.021 + 0.013 * c) + c);
+            const auto sample = static_cast<int16_t>(tone + static_cast<int>(noise() % 64) - 32);
+            data[at++] = static_cast<char>(sample & 0xFF);
+            data[at++] = static_cast<char>((sample >> 8) & 0xFF);
+        }
+    }
+    return data;
+}
+
+// Bytes that no encoder can shrink much.
+inline std::vector<char> NoisePcm(std::size_t bytes) {
+    std::vector<char> data(bytes);
+    std::mt19937 noise(99);
+    for (char& byte : data) byte = static_cast<char>(noise());
+    return data;
+}
+
+inline std::vector<uint8_t> ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a shell command; returns its standard output, or nothing on failure.
+inline std::optional<std::string> Capture(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    if (::pclose(pipe) != 0) return std::nullopt;
+    return out;
+}
+
+// "key=value" lines that ffprobe prints for the given entries, e.g.
+// "stream=channels,bit_rate:format_tags=title".
+inline std::map<std::string, std::string> Probe(const fs::path& file, const std::string& entries) {
+    std::map<std::string, std::string> values;
+    const auto out = Capture("ffprobe -v error -show_entries '" + entries + "' -of default=nw=1 '" +
+                             file.string() + "' 2>/dev/null");
+    if (!out) return values;
+    std::size_t start = 0;
+    while (start < out->size()) {
+        std::size_t end = out->find('\n', start);
+        if (end == std::string::npos) end = out->size();
+        const std::string line = out->substr(start, end - start);
+        const auto equals = line.find('=');
+        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+        start = end + 1;
+    }
+    return values;
+}
+
+// A scratch folder per test.
+class TCodecTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("lorvane-codec-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path Path(const std::string& name) const { return dir_ / name; }
+
+    fs::path dir_;
+};
+
+// A tmpfs of `bytes` mounted on a fresh folder while it lives, for running
+// out of disk space; `Mounted()` is false when not root (the test skips).
+class TSmallTmpfs {
+public:
+    TSmallTmpfs(const fs::path& where, std::size_t bytes) : where_(where) {
+        fs::create_directories(where_);
+        if (::geteuid() != 0) return;
+        const std::string options = "size=" + std::to_string(bytes);
+        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    TSmallTmpfs(const TSmallTmpfs&) = delete;
+    TSmallTmpfs& operator=(const TSmallTmpfs&) = delete;
+    ~TSmallTmpfs() {
+        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const noexcept { return mounted_; }
+
+private:
+    fs::path where_;
+    bool mounted_ = false;
+};
+
+// An input that calls `onRead` before its n-th read (1-based), e.g. to stop
+// the writer part-way.
+class THookedInput : public TMemoryInput {
+public:
+    using TMemoryInput::TMemoryInput;
+    int32_t ReadData(void* buffer, int32_t capacity) override {
+        if (onRead) onRead(readCount + 1);
+        return TMemoryInput::ReadData(buffer, capacity);
+    }
+    std::function<void(int)> onRead;
+};
+
+}  // namespace codec_test
