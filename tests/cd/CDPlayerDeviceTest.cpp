@@ -2,15 +2,12 @@
 // libcdio) as simulated drives, and device paths as physical drives.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "DiscImage.h"
 #include "cd/CDPlayer.h"
 #include "cdaudio/CDAudioDevice.h"
 #include "pipeline/EACSException.h"
 #include "support/ExpectMessage.h"
-
-namespace fs = std::filesystem;
+#include "support/TestFolder.h"
 
 namespace {
 
@@ -19,20 +16,14 @@ constexpr int kLeadIn = 150;  // the first track of a disc starts at 00:02:00
 class CDPlayerDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::path(::testing::TempDir()) /
-                  ("cdaudio-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         // A pregap before the second track, and a data track last, as on an enhanced CD.
         layout_.Tracks = {{discimage::TSignal::Tone, 300, 0, "One"},
                           {discimage::TSignal::Silence, 160, 75, "Two"},
                           {discimage::TSignal::Data, 200, 0, "Data"}};
-        cuePath_ = (folder_ / "disc.cue").string();
+        cuePath_ = folder_.PathOf("disc.cue");
         discimage::WriteDiscImage(cuePath_, layout_);
     }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path folder_;
+    TTestFolder folder_{"cdaudio"};
     discimage::TDiscLayout layout_;
     std::string cuePath_;
 };
@@ -62,7 +53,7 @@ TEST_F(CDPlayerDeviceTest, PlaybackOfAnImageOutlivesTheSessionThatStartedIt) {
 }
 
 TEST_F(CDPlayerDeviceTest, NoImageOrAnUnreadableOneIsADriveWithoutADisc) {
-    const std::string unreadable = (folder_ / "missing.cue").string();
+    const std::string unreadable = folder_.PathOf("missing.cue");
     for (const std::string& path : {std::string(), unreadable}) {
         const std::unique_ptr<TCDAudioDevice> device = OpenCDAudioDevice(path);
         ASSERT_TRUE(device) << path;
