@@ -1,0 +1,38 @@
+// `lorvane-cli toc`: the tracks of a disc, one line each, timed as the track
+// grid shows them, with " data" after a data track.
+#include <cstdio>
+
+#include "CliCommand.h"
+#include "DriveSelection.h"
+#include "cd/ACS_CDROM.h"
+
+namespace {
+
+constexpr const char* TocHelp =
+    "Usage: lorvane-cli toc (--drive N | --image FILE)\n"
+    "Lists the tracks of the disc in drive N (see 'lorvane-cli drives'), or of the\n"
+    "CUE/BIN disc image FILE: \"[track] - minutes:seconds\", and \" data\" after a data track.\n";
+
+}  // namespace
+
+int RunTocCommand(const std::vector<std::string>& args) {
+    TDriveChoice choice;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            std::fputs(TocHelp, stdout);
+            return ExitSuccess;
+        }
+        if (!ParseDriveChoice(args, i, choice)) throw TCliUsageError("toc does not take \"" + args[i] + "\"");
+    }
+    if (!choice.Drive && !choice.Image) throw TCliUsageError("Give either --drive N or --image FILE");
+
+    TCDIn input;
+    SelectDrive(input, choice);
+    const int32_t count = input.DriveStatus() == 0 ? -1 : input.TrackCount();
+    if (count < 0) throw EACSException("The drive is not ready");
+    for (int32_t track = 1; track <= count; ++track) {
+        const uint32_t time = input.TrackTime(track);
+        std::printf("%s%s\n", TrackTimeText(track, time).c_str(), IsDataTrackTime(time) ? " data" : "");
+    }
+    return ExitSuccess;
+}
