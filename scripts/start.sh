@@ -2,11 +2,22 @@
 # Starts Lorvane from a build folder: the GUI when a display is available,
 # otherwise the command-line ripper on the demo disc.
 set -euo pipefail
-BIN=$1
+BIN=$(cd "$1" && pwd)
+SCRIPTS=$(dirname "$0")
+
+# The demo disc is made once and listed as a drive ("Disc image: ...").
+DEMO_CUE=$("$SCRIPTS/make-demo-disc.sh" "$BIN")
+
 if [ -x "$BIN/lorvane" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$BIN/lorvane"
 fi
-echo "No display: showing the drives and ripping with lorvane-cli instead."
-if [ -x "$BIN/lorvane-cli" ]; then
-  "$BIN/lorvane-cli" drives
-fi
+echo "No display: showing the drives and the demo disc with lorvane-cli instead."
+echo
+echo "Drives:"
+"$BIN/lorvane-cli" drives
+echo
+echo "Tracks of the demo disc ($DEMO_CUE):"
+"$BIN/lorvane-cli" toc --image "$DEMO_CUE"
+
+# Ripping the demo disc goes here, once lorvane-cli has its rip command:
+#   "$BIN/lorvane-cli" rip --image "$DEMO_CUE" --format FLAC --out "$BIN/demo-rip"

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "DiscImage.h"
+#include "RegisterImage.h"
 
 namespace {
 
 constexpr const char* Usage =
     "Usage: lorvane-mkdisc [--title TEXT] [--performer TEXT] OUTPUT.cue TRACK...\n"
-    "Writes OUTPUT.cue and OUTPUT.bin with one track per TRACK argument.\n"
+    "       lorvane-mkdisc --register CDR.INI IMAGE.cue\n"
+    "Writes OUTPUT.cue and OUTPUT.bin with one track per TRACK argument; or lists\n"
+    "IMAGE.cue in the CD-ripper settings file CDR.INI under [Images], once.\n"
     "\n"
     "TRACK is SIGNAL:LENGTH[:pregap=LENGTH][:title=TEXT]\n"
     "  SIGNAL  silence, tone, noise, fullscale, chords (audio) or data (MODE1/2352)\n"
@@ -55,6 +58,11 @@ discimage::TDiscTrack ParseTrack(const std::string& argument) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "--register") {
+        if (RegisterImage(args[1], args[2])) return 0;
+        std::fprintf(stderr, "lorvane-mkdisc: Cannot write %s\n", args[1].c_str());
+        return 1;
+    }
     discimage::TDiscLayout disc;
     std::string cuePath;
     try {
