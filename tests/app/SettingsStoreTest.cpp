@@ -7,6 +7,7 @@
 
 #include "SettingKeys.h"
 #include "SettingsStore.h"
+#include "support/ExpectMessage.h"
 
 namespace {
 
@@ -94,27 +95,13 @@ TEST_F(SettingsStoreTest, AFlagThatIsNotAnIntegerRaisesAnErrorNamingTheValue) {
     const QVariant wrong[] = {"yes", "true", "1.5", "", "4294967296", QStringList{"1", "2"}};
     for (const QVariant& stored : wrong) {
         StoreRaw(SettingKey::AutoWizard, stored);
-        try {
-            ReadBoolSetting(SettingKey::AutoWizard);
-            ADD_FAILURE() << "no error for " << stored.toString().toStdString();
-        } catch (const ESettingsError& e) {
-            EXPECT_STREQ(e.what(), "Invalid data type for 'wazid'");
-        }
+        EXPECT_THROW_MESSAGE(ReadBoolSetting(SettingKey::AutoWizard), ESettingsError, "Invalid data type for 'wazid'");
     }
 }
 
 TEST_F(SettingsStoreTest, ATextStoredAsAnotherTypeRaisesAnErrorNamingTheValue) {
     StoreRaw(SettingKey::MP3BitRate, QStringList{"br128", "br320"});
-    EXPECT_THROW(
-        {
-            try {
-                ReadSetting(SettingKey::MP3BitRate);
-            } catch (const ESettingsError& e) {
-                EXPECT_STREQ(e.what(), "Invalid data type for 'MP3BitRate'");
-                throw;
-            }
-        },
-        ESettingsError);
+    EXPECT_THROW_MESSAGE(ReadSetting(SettingKey::MP3BitRate), ESettingsError, "Invalid data type for 'MP3BitRate'");
 }
 
 TEST_F(SettingsStoreTest, EveryReadSeesTheStoreAsItIsNow) {
