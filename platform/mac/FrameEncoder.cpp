@@ -18,8 +18,8 @@ int32_t Sample(const uint8_t* pcm, std::size_t index) {
     return static_cast<int16_t>(uint16_t(pcm[2 * index]) | uint16_t(pcm[2 * index + 1]) << 8);
 }
 
-bool AllZero(const std::vector<int32_t>& values) {
-    return std::all_of(values.begin(), values.end(), [](int32_t v) { return v == 0; });
+bool AllZero(const int32_t* values, std::size_t count) {
+    return std::all_of(values, values + count, [](int32_t v) { return v == 0; });
 }
 
 }  // namespace
@@ -30,10 +30,11 @@ TFrameEncoder::TFrameEncoder(int channels, int level)
 void TFrameEncoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t>& out) {
     const uint32_t crc = Crc32(pcm, std::size_t(blocks) * channels_ * 2) >> 1;
     uint32_t special = 0;
-    x_.resize(blocks);
+    x_.resize(blocks + 1);
+    x_[0] = 0;
     if (channels_ == 1) {
-        for (uint32_t i = 0; i < blocks; ++i) x_[i] = Sample(pcm, i);
-        if (AllZero(x_)) special = kSpecialSilentChannel1;
+        for (uint32_t i = 0; i < blocks; ++i) x_[i + 1] = Sample(pcm, i);
+        if (AllZero(X(), blocks)) special = kSpecialSilentChannel1;
     } else {
         y_.resize(blocks);
         bool silent0 = true, silent1 = true;
@@ -42,11 +43,11 @@ void TFrameEncoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint
             silent0 &= a == 0;
             silent1 &= b == 0;
             y_[i] = b - a;
-            x_[i] = a + y_[i] / 2;  // truncating division, as the decoder inverts it
+            x_[i + 1] = a + y_[i] / 2;  // truncating division, as the decoder inverts it
         }
         if (silent1) special |= kSpecialSilentChannel1;
         if (silent0) special |= kSpecialSilentChannel0;
-        if (AllZero(y_)) special |= kSpecialPseudoStereo;
+        if (AllZero(y_.data(), blocks)) special |= kSpecialPseudoStereo;
     }
 
     AppendBigEndian32(out, special != 0 ? crc | kCrcHasSpecialCode : crc);
@@ -60,28 +61,32 @@ void TFrameEncoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint
     if (silent) {
         TRangeEncoder(out).Flush();
     } else if (channels_ == 1 || (special & kSpecialPseudoStereo)) {
-        EncodeMono(x_, out);  // pseudo-stereo: X equals channel 0 and is coded alone
+        EncodeMono(blocks, out);  // pseudo-stereo: X equals channel 0 and is coded alone
     } else {
-        EncodeStereo(out);
+        EncodeStereo(blocks, out);
     }
 }
 
-void TFrameEncoder::EncodeMono(const std::vector<int32_t>& samples, std::vector<uint8_t>& out) {
+void TFrameEncoder::EncodeMono(uint32_t blocks, std::vector<uint8_t>& out) {
+    residualsX_.resize(blocks);
+    predictorX_.CompressBlock(X(), nullptr, residualsX_.data(), blocks);
     TRangeEncoder coder(out);
     TResidualCoder residuals;
-    for (int32_t sample : samples) residuals.Encode(coder, predictorX_.Compress(sample, 0));
+    for (int32_t residual : residualsX_) residuals.Encode(coder, residual);
     coder.Flush();
 }
 
-void TFrameEncoder::EncodeStereo(std::vector<uint8_t>& out) {
+void TFrameEncoder::EncodeStereo(uint32_t blocks, std::vector<uint8_t>& out) {
+    // Y is crossed with the previous block's X, X with the same block's Y.
+    residualsY_.resize(blocks);
+    residualsX_.resize(blocks);
+    predictorY_.CompressBlock(y_.data(), x_.data(), residualsY_.data(), blocks);
+    predictorX_.CompressBlock(X(), y_.data(), residualsX_.data(), blocks);
     TRangeEncoder coder(out);
-    TResidualCoder residualsX, residualsY;
-    int32_t previousX = 0;
-    for (std::size_t i = 0; i < x_.size(); ++i) {
-        // Y first, crossed with the previous block's X; then X crossed with this Y.
-        residualsY.Encode(coder, predictorY_.Compress(y_[i], previousX));
-        residualsX.Encode(coder, predictorX_.Compress(x_[i], y_[i]));
-        previousX = x_[i];
+    TResidualCoder stateX, stateY;
+    for (uint32_t i = 0; i < blocks; ++i) {
+        stateY.Encode(coder, residualsY_[i]);
+        stateX.Encode(coder, residualsX_[i]);
     }
     coder.Flush();
 }

@@ -19,14 +19,18 @@ public:
     void Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t>& out);
 
 private:
-    void EncodeMono(const std::vector<int32_t>& samples, std::vector<uint8_t>& out);
-    void EncodeStereo(std::vector<uint8_t>& out);
+    void EncodeMono(uint32_t blocks, std::vector<uint8_t>& out);
+    void EncodeStereo(uint32_t blocks, std::vector<uint8_t>& out);
+    const int32_t* X() const { return x_.data() + 1; }
 
     int channels_;
     TPredictor predictorX_;
     TPredictor predictorY_;
-    std::vector<int32_t> x_;  // mono samples, or the stereo mid value a + trunc((b - a) / 2)
+    // x_[0] is 0 and x_[n + 1] is X[n]: mono samples, or the stereo mid value
+    // a + trunc((b - a) / 2), so that x_.data() is X delayed by one block.
+    std::vector<int32_t> x_;
     std::vector<int32_t> y_;  // stereo side value b - a
+    std::vector<int32_t> residualsX_, residualsY_;
 };
 
 }  // namespace ape

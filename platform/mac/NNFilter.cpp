@@ -32,7 +32,7 @@ int16_t Saturate16(int32_t value) {
 #ifdef APE_HAVE_X86
 // pmaddwd sums pairs of int16 products into int32 lanes; its only overflow
 // (two products of -32768 squared) wraps, as the format's modulo-2^32 sum wants.
-int32_t DotSse2(const int16_t* a, const int16_t* b, int count) {
+inline int32_t DotSse2(const int16_t* a, const int16_t* b, int count) {
     __m128i sum0 = _mm_setzero_si128(), sum1 = _mm_setzero_si128();
     for (int i = 0; i < count; i += 16) {
         const auto* pa = reinterpret_cast<const __m128i*>(a + i);
@@ -46,7 +46,7 @@ int32_t DotSse2(const int16_t* a, const int16_t* b, int count) {
     return _mm_cvtsi128_si32(sum);
 }
 
-void AdaptSse2(int16_t* c, const int16_t* d, int count, bool subtract) {
+inline void AdaptSse2(int16_t* c, const int16_t* d, int count, bool subtract) {
     for (int i = 0; i < count; i += 8) {
         auto* pc = reinterpret_cast<__m128i*>(c + i);
         const __m128i step = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
@@ -81,6 +81,25 @@ __attribute__((target("avx2"))) void AdaptAvx2(int16_t* c, const int16_t* d, int
 
 const bool kUseAvx2 = __builtin_cpu_supports("avx2");
 #endif
+
+// Short filters gain more from inlining than from wide vectors.
+constexpr int kInlineOrder = 32;
+
+inline int32_t DotInline(const int16_t* a, const int16_t* b, int count) {
+#ifdef APE_HAVE_X86
+    return DotSse2(a, b, count);
+#else
+    return DotScalar(a, b, count);
+#endif
+}
+
+inline void AdaptInline(int16_t* c, const int16_t* d, int count, bool subtract) {
+#ifdef APE_HAVE_X86
+    AdaptSse2(c, d, count, subtract);
+#else
+    AdaptScalar(c, d, count, subtract);
+#endif
+}
 
 }  // namespace
 
@@ -121,16 +140,22 @@ void TNNFilter::Reset() {
     average_ = 0;
 }
 
-int32_t TNNFilter::Compress(int32_t input) {
+inline int32_t TNNFilter::CompressOne(int32_t input) {
     const int16_t* recentInputs = inputs_.data() + position_ - order_;
     int16_t* recentSteps = steps_.data() + position_ - order_;
 
-    const int32_t dot = NNDotProduct(coefficients_.data(), recentInputs, order_);
+    const int32_t dot = order_ <= kInlineOrder ? DotInline(coefficients_.data(), recentInputs, order_)
+                                               : NNDotProduct(coefficients_.data(), recentInputs, order_);
     // The rounding addition is made in 64 bits, so it never wraps.
     const int64_t prediction = (int64_t(dot) + (int64_t(1) << (shift_ - 1))) >> shift_;
     const int32_t output = WrapToInt32(int64_t(input) - prediction);
 
-    if (output != 0) NNAdapt(coefficients_.data(), recentSteps, order_, output > 0);
+    if (output != 0) {
+        if (order_ <= kInlineOrder)
+            AdaptInline(coefficients_.data(), recentSteps, order_, output > 0);
+        else
+            NNAdapt(coefficients_.data(), recentSteps, order_, output > 0);
+    }
 
     // The new step comes from the input and the average before its update.
     const int64_t magnitude = input < 0 ? -int64_t(input) : int64_t(input);
@@ -157,6 +182,12 @@ int32_t TNNFilter::Compress(int32_t input) {
         position_ = order_;
     }
     return output;
+}
+
+int32_t TNNFilter::Compress(int32_t input) { return CompressOne(input); }
+
+void TNNFilter::CompressBlock(int32_t* values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) values[i] = CompressOne(values[i]);
 }
 
 }  // namespace ape

@@ -7,6 +7,7 @@
 // always contiguous; the window length has no effect on the output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,11 +20,15 @@ public:
     void Reset();
     // Takes one value from the previous stage and returns this stage's residual.
     int32_t Compress(int32_t input);
+    // Replaces each of `count` values by its residual, in order.
+    void CompressBlock(int32_t* values, std::size_t count);
 
     int Order() const noexcept { return order_; }
 
 private:
     static constexpr int kWindow = 512;
+
+    inline int32_t CompressOne(int32_t input);
 
     int order_;
     int shift_;

@@ -1,11 +1,12 @@
 #include "Predictor.h"
 
+#include <algorithm>
+
 #include "ApeFormat.h"
 
 namespace ape {
 namespace {
 
-int32_t WrapToInt32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
 int32_t Sign(int32_t value) { return (value > 0) - (value < 0); }
 
@@ -13,31 +14,75 @@ int32_t Sign(int32_t value) { return (value > 0) - (value < 0); }
 
 void TOffsetPredictor::Reset() { *this = TOffsetPredictor{}; }
 
-int32_t TOffsetPredictor::Compress(int32_t main, int32_t cross) {
-    const int32_t crossDelta = cross - lastCross_;
-    const std::array<int32_t, 4> mainHistory{lastMain_, mainDeltas_[0], mainDeltas_[1],
-                                             mainDeltas_[2]};
-    const std::array<int32_t, 5> crossHistory{cross, crossDelta, crossDeltas_[0], crossDeltas_[1],
-                                              crossDeltas_[2]};
+// The per-sample step, on locals. Products and sums wrap at 32 bits, as the
+// reference decoder computes them (unsigned arithmetic makes the wrap defined).
+template <bool kHasCross>
+void TOffsetPredictor::Run(int32_t* values, const int32_t* cross, std::size_t count) {
+    int32_t a0 = mainCoefficients_[0], a1 = mainCoefficients_[1], a2 = mainCoefficients_[2],
+            a3 = mainCoefficients_[3];
+    int32_t b0 = crossCoefficients_[0], b1 = crossCoefficients_[1], b2 = crossCoefficients_[2],
+            b3 = crossCoefficients_[3], b4 = crossCoefficients_[4];
+    int32_t last = lastMain_, d1 = mainDeltas_[0], d2 = mainDeltas_[1], d3 = mainDeltas_[2];
+    int32_t lastCross = lastCross_, e1 = crossDeltas_[0], e2 = crossDeltas_[1], e3 = crossDeltas_[2];
 
-    // Both sums wrap at 32 bits, as the reference decoder computes them.
-    int64_t mainSum = 0;
-    for (int i = 0; i < 4; ++i) mainSum += int64_t(mainHistory[i]) * mainCoefficients_[i];
-    int64_t crossSum = 0;
-    for (int i = 0; i < 5; ++i) crossSum += int64_t(crossHistory[i]) * crossCoefficients_[i];
-    const int32_t prediction = WrapToInt32(int64_t(WrapToInt32(mainSum)) + (WrapToInt32(crossSum) >> 1));
-    const int32_t residual = WrapToInt32(int64_t(main) - (prediction >> 10));
+    for (std::size_t i = 0; i < count; ++i) {
+        const int32_t main = values[i];
+        const uint32_t mainSum = uint32_t(last) * uint32_t(a0) + uint32_t(d1) * uint32_t(a1) +
+                                 uint32_t(d2) * uint32_t(a2) + uint32_t(d3) * uint32_t(a3);
+        int32_t prediction = static_cast<int32_t>(mainSum);
+        int32_t b = 0, e0 = 0;
+        if constexpr (kHasCross) {
+            b = cross[i];
+            e0 = b - lastCross;
+            const uint32_t crossSum = uint32_t(b) * uint32_t(b0) + uint32_t(e0) * uint32_t(b1) +
+                                      uint32_t(e1) * uint32_t(b2) + uint32_t(e2) * uint32_t(b3) +
+                                      uint32_t(e3) * uint32_t(b4);
+            prediction = static_cast<int32_t>(mainSum + uint32_t(static_cast<int32_t>(crossSum) >> 1));
+        }
+        const int32_t residual = static_cast<int32_t>(uint32_t(main) - uint32_t(prediction >> 10));
 
-    if (const int32_t direction = Sign(residual); direction != 0) {
-        for (int i = 0; i < 4; ++i) mainCoefficients_[i] += direction * Sign(mainHistory[i]);
-        for (int i = 0; i < 5; ++i) crossCoefficients_[i] += direction * Sign(crossHistory[i]);
+        const int32_t direction = Sign(residual);
+        a0 += direction * Sign(last);
+        a1 += direction * Sign(d1);
+        a2 += direction * Sign(d2);
+        a3 += direction * Sign(d3);
+        d3 = d2;
+        d2 = d1;
+        d1 = main - last;
+        last = main;
+        if constexpr (kHasCross) {
+            b0 += direction * Sign(b);
+            b1 += direction * Sign(e0);
+            b2 += direction * Sign(e1);
+            b3 += direction * Sign(e2);
+            b4 += direction * Sign(e3);
+            e3 = e2;
+            e2 = e1;
+            e1 = e0;
+            lastCross = b;
+        }
+        values[i] = residual;
     }
 
-    mainDeltas_ = {main - lastMain_, mainDeltas_[0], mainDeltas_[1]};
-    lastMain_ = main;
-    crossDeltas_ = {crossDelta, crossDeltas_[0], crossDeltas_[1]};
-    lastCross_ = cross;
-    return residual;
+    mainCoefficients_ = {a0, a1, a2, a3};
+    crossCoefficients_ = {b0, b1, b2, b3, b4};
+    lastMain_ = last;
+    mainDeltas_ = {d1, d2, d3};
+    lastCross_ = lastCross;
+    crossDeltas_ = {e1, e2, e3};
+}
+
+void TOffsetPredictor::CompressBlock(int32_t* values, const int32_t* cross, std::size_t count) {
+    if (cross)
+        Run<true>(values, cross, count);
+    else
+        Run<false>(values, nullptr, count);
+}
+
+int32_t TOffsetPredictor::Compress(int32_t main, int32_t cross) {
+    int32_t value = main;
+    CompressBlock(&value, &cross, 1);
+    return value;
 }
 
 std::vector<std::pair<int, int>> NNFiltersOfLevel(int level) {
@@ -52,6 +97,19 @@ std::vector<std::pair<int, int>> NNFiltersOfLevel(int level) {
 
 TPredictor::TPredictor(int level) {
     for (const auto& [order, shift] : NNFiltersOfLevel(level)) nnFilters_.emplace_back(order, shift);
+}
+
+void TPredictor::CompressBlock(const int32_t* main, const int32_t* cross, int32_t* residuals,
+                               std::size_t count) {
+    mainFilter_.CompressBlock(main, residuals, count);
+    if (cross) {
+        crossFiltered_.resize(count);
+        crossFilter_.CompressBlock(cross, crossFiltered_.data(), count);
+        offset_.CompressBlock(residuals, crossFiltered_.data(), count);
+    } else {
+        offset_.CompressBlock(residuals, nullptr, count);
+    }
+    for (TNNFilter& filter : nnFilters_) filter.CompressBlock(residuals, count);
 }
 
 void TPredictor::Reset() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
         previous_ = input;
         return output;
     }
+    void CompressBlock(const int32_t* input, int32_t* output, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) output[i] = Compress(input[i]);
+    }
 
 private:
     int32_t previous_ = 0;
@@ -33,8 +37,14 @@ class TOffsetPredictor {
 public:
     void Reset();
     int32_t Compress(int32_t main, int32_t cross);
+    // Replaces each main value in `values` by its residual; `cross` may be
+    // null for a cross input of 0.
+    void CompressBlock(int32_t* values, const int32_t* cross, std::size_t count);
 
 private:
+    template <bool kHasCross>
+    void Run(int32_t* values, const int32_t* cross, std::size_t count);
+
     static constexpr std::array<int32_t, 4> kInitialMain{360, 317, -109, 98};
 
     std::array<int32_t, 4> mainCoefficients_ = kInitialMain;
@@ -59,12 +69,17 @@ public:
         for (TNNFilter& filter : nnFilters_) residual = filter.Compress(residual);
         return residual;
     }
+    // The residuals of `count` values in order, stage by stage; `cross` may
+    // be null for no cross input.
+    void CompressBlock(const int32_t* main, const int32_t* cross, int32_t* residuals,
+                       std::size_t count);
 
 private:
     TFirstOrderFilter mainFilter_;
     TFirstOrderFilter crossFilter_;
     TOffsetPredictor offset_;
     std::vector<TNNFilter> nnFilters_;
+    std::vector<int32_t> crossFiltered_;
 };
 
 }  // namespace ape

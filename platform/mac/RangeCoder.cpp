@@ -33,25 +33,6 @@ void TRangeEncoder::ShiftByte() {
     range_ <<= 8;
 }
 
-void TRangeEncoder::EncodeFrequency(uint32_t start, uint32_t width) {
-    Normalize();
-    const uint32_t unit = range_ >> 16;
-    low_ += unit * start;
-    range_ = unit * width;
-}
-
-void TRangeEncoder::EncodeBits(uint32_t value, int bits) {
-    Normalize();
-    range_ >>= bits;
-    low_ += range_ * value;
-}
-
-void TRangeEncoder::EncodeUniform(uint32_t value, uint32_t count) {
-    Normalize();
-    range_ /= count;
-    low_ += range_ * value;
-}
-
 void TRangeEncoder::Flush() {
     Normalize();
     const uint32_t last = (low_ >> kShiftBits) + 1;
@@ -68,15 +49,8 @@ void TRangeEncoder::Flush() {
     Emit(0);
 }
 
-void TResidualCoder::Encode(TRangeEncoder& coder, int32_t residual) {
-    // Zig-zag: 0, 1, -1, 2, -2 ... become 0, 1, 2, 3, 4 ...
-    const uint32_t value = residual > 0 ? 2 * static_cast<uint32_t>(residual) - 1
-                                        : 0u - 2 * static_cast<uint32_t>(residual);
-    const uint32_t pivot = std::max<uint32_t>(ksum_ >> 5, 1);
-    const uint32_t overflow = value / pivot;
-    const uint32_t base = value - overflow * pivot;
-    ksum_ += ((value + 1) >> 1) - ((ksum_ + 16) >> 5);
-
+void TResidualCoder::EncodeRare(TRangeEncoder& coder, uint32_t overflow, uint32_t base,
+                                uint32_t pivot) {
     if (overflow < kOverflowEscape) {
         coder.EncodeFrequency(kOverflowTotals[overflow],
                               kOverflowTotals[overflow + 1] - kOverflowTotals[overflow]);
@@ -85,7 +59,6 @@ void TResidualCoder::Encode(TRangeEncoder& coder, int32_t residual) {
         coder.EncodeBits((overflow >> 16) & 0xFFFF, 16);
         coder.EncodeBits(overflow & 0xFFFF, 16);
     }
-
     if (pivot < 65536) {
         coder.EncodeUniform(base, pivot);
     } else {

@@ -9,16 +9,34 @@
 
 namespace ape {
 
+// The overflow table (cumulative starts; entry k+1 - entry k is symbol k's
+// width; 64 symbols, the last one the escape).
+extern const uint32_t kOverflowTotals[65];
+constexpr uint32_t kOverflowEscape = 63;
+
 class TRangeEncoder {
 public:
     explicit TRangeEncoder(std::vector<uint8_t>& out) : out_(out) {}
 
     // Codes a symbol whose cumulative start and width are given in units of 1/65536.
-    void EncodeFrequency(uint32_t start, uint32_t width);
+    void EncodeFrequency(uint32_t start, uint32_t width) {
+        Normalize();
+        const uint32_t unit = range_ >> 16;
+        low_ += unit * start;
+        range_ = unit * width;
+    }
     // Codes `value` (0 <= value < 2^bits) as raw bits; bits <= 16.
-    void EncodeBits(uint32_t value, int bits);
+    void EncodeBits(uint32_t value, int bits) {
+        Normalize();
+        range_ >>= bits;
+        low_ += range_ * value;
+    }
     // Codes `value` (0 <= value < count) with equal probabilities.
-    void EncodeUniform(uint32_t value, uint32_t count);
+    void EncodeUniform(uint32_t value, uint32_t count) {
+        Normalize();
+        range_ /= count;
+        low_ += range_ * value;
+    }
     // Ends the frame's payload: the last byte and a 3-byte tail.
     void Flush();
 
@@ -48,16 +66,31 @@ class TResidualCoder {
 public:
     static constexpr uint32_t kInitialSum = 16384;
 
-    void Encode(TRangeEncoder& coder, int32_t residual);
+    void Encode(TRangeEncoder& coder, int32_t residual) {
+        // Zig-zag: 0, 1, -1, 2, -2 ... become 0, 1, 2, 3, 4 ...
+        const uint32_t value = residual > 0 ? 2 * static_cast<uint32_t>(residual) - 1
+                                            : 0u - 2 * static_cast<uint32_t>(residual);
+        const uint32_t pivot = ksum_ >= 64 ? ksum_ >> 5 : 1;
+        // Mostly the value lies below the pivot: no division then.
+        const uint32_t overflow = value < pivot ? 0 : value / pivot;
+        const uint32_t base = value - overflow * pivot;
+        ksum_ += ((value + 1) >> 1) - ((ksum_ + 16) >> 5);
+        if (overflow < kOverflowEscape && pivot < 65536) {
+            coder.EncodeFrequency(kOverflowTotals[overflow],
+                                  kOverflowTotals[overflow + 1] - kOverflowTotals[overflow]);
+            coder.EncodeUniform(base, pivot);
+        } else {
+            EncodeRare(coder, overflow, base, pivot);
+        }
+    }
     uint32_t Sum() const noexcept { return ksum_; }
 
 private:
+    // An escaped overflow or a pivot of 2^16 and more.
+    static void EncodeRare(TRangeEncoder& coder, uint32_t overflow, uint32_t base, uint32_t pivot);
+
     uint32_t ksum_ = kInitialSum;
 };
 
-// The overflow table (cumulative starts; entry k+1 - entry k is symbol k's
-// width; 64 symbols, the last one the escape).
-extern const uint32_t kOverflowTotals[65];
-constexpr uint32_t kOverflowEscape = 63;
 
 }  // namespace ape
