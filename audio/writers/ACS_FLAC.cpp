@@ -96,6 +96,7 @@ void TFLACOut::Prepare() {
         InitializeEncoder();
         const int32_t blockBytes = (Input()->BitsPerSample() / 8) * BlockSize * Input()->Channels();
         block_.assign(static_cast<std::size_t>(std::max(blockBytes, 0)), 0);
+        runOpen_ = true;
     } catch (...) {
         ReleaseRun();
         try {
@@ -213,12 +214,13 @@ void TFLACOut::ThrowEncoderFailure(const char* message) {
 }
 
 void TFLACOut::Finish() {
+    if (!runOpen_) return;  // already finished: a failed Finish is retried once
+    runOpen_ = false;
     std::exception_ptr failure;
     try {
         // Encodes what the library still holds and rewrites the stream header.
-        if (encoder_ && !FLAC().FLAC__stream_encoder_finish(encoder_->handle))
-            ThrowEncoderFailure("Failed to encode data.");
-        if (Stream) Stream->Close();
+        if (!FLAC().FLAC__stream_encoder_finish(encoder_->handle)) ThrowEncoderFailure("Failed to encode data.");
+        Stream->Close();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -63,5 +63,6 @@ private:
     std::vector<unsigned char> block_;   // one block of input PCM
     std::vector<int32_t> widened_;       // the block as 32-bit samples
     bool endOfInput_ = false;
+    bool runOpen_ = false;  // from a successful Prepare to Finish
     std::exception_ptr callbackFailure_;
 };

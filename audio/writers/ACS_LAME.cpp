@@ -64,6 +64,7 @@ void TMP3Out::Prepare() {
     }
     try {
         SetUpEncoder();
+        runOpen_ = true;
     } catch (...) {
         ReleaseRun();
         try {
@@ -121,12 +122,12 @@ void TMP3Out::WriteEncoded(int result) {
 void TMP3Out::Finish() {
     // Whatever fails, the encoder, the file and the input are all released;
     // the first failure is then reported.
+    if (!runOpen_) return;  // already finished: a failed Finish is retried once
+    runOpen_ = false;
     std::exception_ptr failure;
     try {
-        if (encoder_ && Stream) {
-            WriteTagAndFlush();
-            Stream->Close();
-        }
+        WriteTagAndFlush();
+        Stream->Close();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -70,4 +70,5 @@ private:
     std::array<short, kPCMBufferSize / 2> pcm_{};  // little-endian 16-bit samples
     TEncoder encoder_;
     std::unique_ptr<unsigned char[]> encoded_;
+    bool runOpen_ = false;  // from a successful Prepare to Finish
 };

@@ -131,6 +131,7 @@ void TVorbisOut::Prepare() {
         endOfStream_ = false;
         SetUpEncoder();
         WriteHeaders();
+        runOpen_ = true;
     } catch (...) {
         encoder_.reset();
         Stream.reset();
@@ -262,9 +263,11 @@ void TVorbisOut::WritePage() {
 // Pages still inside the libraries (after a stop) are not written: the file
 // ends with the last complete page.
 void TVorbisOut::Finish() {
+    if (!runOpen_) return;  // already finished: a failed Finish is retried once
+    runOpen_ = false;
     std::exception_ptr failure;
     try {
-        if (Stream) Stream->Close();
+        Stream->Close();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -83,4 +83,5 @@ private:
     std::array<int16_t, kPCMBufferSize / 2> pcm_{};  // little-endian 16-bit samples
     std::unique_ptr<TVorbisEncoder> encoder_;  // from Prepare to Finish
     bool endOfStream_ = false;
+    bool runOpen_ = false;  // from a successful Prepare to Finish
 };
