@@ -29,3 +29,4 @@ void PrintError(const std::string& message);
 
 int RunDrivesCommand(const std::vector<std::string>& args);
 int RunTocCommand(const std::vector<std::string>& args);
+int RunRipCommand(const std::vector<std::string>& args);

@@ -12,6 +12,7 @@ namespace {
 constexpr std::array Commands{
     TCliCommand{"drives", "list the CD drives and disc images", RunDrivesCommand},
     TCliCommand{"toc", "list the tracks of a disc", RunTocCommand},
+    TCliCommand{"rip", "rip tracks into audio files", RunRipCommand},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -1,0 +1,82 @@
+// `lorvane-cli rip`: rips tracks of a drive or a disc image into files, one
+// writer per format on one CD input, as the application does.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "CliCommand.h"
+#include "RipInterrupt.h"
+#include "RipJob.h"
+#include "RipOptions.h"
+
+namespace {
+
+std::string FormatNames() {
+    std::string names;
+    for (const TRipFormat& format : RipFormats()) {
+        if (!names.empty()) names += ", ";
+        names += format.Name;
+        if (!format.Make) names += " (not in this build)";
+    }
+    return names;
+}
+
+std::string FormatOptionsHelp() {
+    std::string help;
+    for (const TRipFormat& format : RipFormats()) {
+        for (const TRipFormatOption& option : format.Options) {
+            std::string usage = "  --" + option.Name + (option.ValueHelp.empty() ? "" : " " + option.ValueHelp);
+            usage.resize(std::max<std::size_t>(usage.size() + 2, 24), ' ');
+            help += usage + "(" + format.Name + ") " + option.Help + "\n";
+        }
+    }
+    return help;
+}
+
+std::string RipHelp() {
+    return "Usage: lorvane-cli rip (--drive N | --image FILE) --format FORMAT --out DIR [options]\n"
+           "Rips tracks of an audio CD, or of a CUE/BIN disc image, one after another into DIR/TITLE.EXT.\n"
+           "\n"
+           "  --drive N             the drive numbered N by 'lorvane-cli drives'\n"
+           "  --image FILE          a CUE/BIN disc image (the .cue file)\n"
+           "  --format FORMAT       " +
+           FormatNames() +
+           "; any letter case\n"
+           "  --out DIR             the folder for the files; it must exist\n"
+           "  --tracks LIST         the tracks to rip, like 1,3-5 (default: every audio track)\n"
+           "  --title N=TEXT        the title, and so the file name, of track N (default: TrackN);\n"
+           "                        repeatable; not empty, '.' or '..', and without '/'\n"
+           "  --no-overwrite        refuse, before anything is written, when a file to be written exists\n"
+           "  --eject               eject the disc after the last track\n" +
+           FormatOptionsHelp() +
+           "\n"
+           "Each file is written as DIR/TITLE.EXT.part and renamed to DIR/TITLE.EXT once it is complete.\n"
+           "A track that fails or is stopped has its .part file deleted, and the tracks after it are not\n"
+           "ripped. Without --no-overwrite an existing file of the same name is replaced.\n"
+           "On a terminal each track shows a progress bar; otherwise only errors are printed.\n"
+           "Ctrl-C stops the running track.\n"
+           "\n"
+           "Exit status: 0 when every requested file was written completely; 1 when anything failed,\n"
+           "a stop with Ctrl-C included; 2 for a command line that cannot be accepted.\n";
+}
+
+}  // namespace
+
+int RunRipCommand(const std::vector<std::string>& args) {
+    const TRipOptions options = ParseRipOptions(args);
+    if (options.Help) {
+        std::fputs(RipHelp().c_str(), stdout);
+        return ExitSuccess;
+    }
+    if (!options.Format->Make) {
+        PrintError("The " + options.Format->Name + " format is not available in this build.");
+        return ExitFailure;
+    }
+    // Bad format options are refused before the drive is touched.
+    auto writer = options.Format->Make(options.FormatOptions);
+    const TRipInterruptGuard interrupts;
+    TRipJob job(options, std::move(writer), ::isatty(STDERR_FILENO) ? stderr : nullptr);
+    job.Run();
+    return ExitSuccess;
+}

@@ -1,0 +1,179 @@
+#include "RipJob.h"
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "RipInterrupt.h"
+#include "RipProgress.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How often the caller's thread looks at Ctrl-C and redraws the bar: often
+// enough that a stop lands within a fraction of a track even at a few hundred
+// times real time.
+constexpr std::chrono::milliseconds kPollInterval{20};
+
+const char* const kSameFileName =
+    "The found same name on the output folder,\r\nPlease change path of output folder or rename \r\nthe "
+    "file(just change the title name).";
+
+void RemoveQuietly(const std::string& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+}  // namespace
+
+// --- TRipRunWaiter -----------------------------------------------------------
+
+void TRipRunWaiter::Bind(TACSOutput& writer) {
+    writer.OnDone = [this](TACSOutput*) { End(std::nullopt); };
+    writer.OnThreadException = [this](TACSOutput*, const std::exception& e) { End(std::string(e.what())); };
+}
+
+void TRipRunWaiter::Reset() {
+    std::lock_guard lock(mutex_);
+    finished_ = false;
+    error_.reset();
+}
+
+bool TRipRunWaiter::WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, timeout, [this] { return finished_; });
+}
+
+std::optional<std::string> TRipRunWaiter::Error() {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+void TRipRunWaiter::End(std::optional<std::string> error) {
+    std::lock_guard lock(mutex_);
+    error_ = std::move(error);
+    finished_ = true;
+    ended_.notify_all();
+}
+
+// --- TRipJob -----------------------------------------------------------------
+
+TRipJob::TRipJob(const TRipOptions& options, std::unique_ptr<TACSFileOut> writer, std::FILE* progress)
+    : options_(options), progress_(progress), writer_(std::move(writer)) {
+    waiter_.Bind(*writer_);
+    writer_->SetInput(&cd_);
+}
+
+void TRipJob::Run() {
+    SelectDrive(cd_, options_.Source);
+    const std::vector<TRipTarget> targets = PlanTargets(ChosenTracks());
+    CheckTargets(targets);
+    for (const TRipTarget& target : targets) {
+        if (TRipInterruptGuard::Requested())
+            throw TRipFailure("Stopped before track " + std::to_string(target.Track) + ".");
+        RipTrack(target);
+    }
+    if (options_.Eject) cd_.Eject();
+}
+
+std::vector<int32_t> TRipJob::ChosenTracks() {
+    const int32_t count = cd_.TrackCount();
+    if (count <= 0) throw TRipFailure("Cannot read the tracks of the disc in drive " + std::to_string(cd_.CurrentDrive()) + ".");
+    std::vector<int32_t> tracks;
+    if (options_.Tracks.empty()) {
+        for (int32_t track = 1; track <= count; ++track)
+            if (!IsDataTrackTime(cd_.TrackTime(track))) tracks.push_back(track);
+        if (tracks.empty()) throw TRipFailure("The disc has no audio tracks.");
+        return tracks;
+    }
+    for (const int32_t track : options_.Tracks) {
+        if (track > count)
+            throw TRipFailure("Track " + std::to_string(track) + " is not on the disc, which has " +
+                              std::to_string(count) + " tracks.");
+        if (IsDataTrackTime(cd_.TrackTime(track)))
+            throw TRipFailure("Track " + std::to_string(track) + " is a data track.");
+    }
+    return options_.Tracks;
+}
+
+std::vector<TRipTarget> TRipJob::PlanTargets(const std::vector<int32_t>& tracks) const {
+    std::vector<TRipTarget> targets;
+    for (const int32_t track : tracks) {
+        TRipTarget target;
+        target.Track = track;
+        const auto title = options_.Titles.find(track);
+        target.Title = title == options_.Titles.end() ? "Track" + std::to_string(track) : title->second;
+        target.FinalPath = (fs::path(options_.OutDir) / (target.Title + options_.Format->Extension)).string();
+        target.PartialPath = target.FinalPath + ".part";
+        targets.push_back(std::move(target));
+    }
+    return targets;
+}
+
+void TRipJob::CheckTargets(const std::vector<TRipTarget>& targets) const {
+    std::error_code error;
+    if (!fs::is_directory(options_.OutDir, error))
+        throw TRipFailure("The output folder " + options_.OutDir + " does not exist.");
+    std::set<std::string> names;
+    for (const TRipTarget& target : targets) {
+        if (!names.insert(target.FinalPath).second)
+            throw TRipFailure("Two tracks would be written to " + target.FinalPath + "; give them different titles.");
+    }
+    if (!options_.NoOverwrite) return;
+    for (const TRipTarget& target : targets) {
+        if (fs::exists(target.FinalPath, error)) throw TRipFailure(std::string(kSameFileName) + "\n" + target.FinalPath);
+    }
+}
+
+void TRipJob::RipTrack(const TRipTarget& target) {
+    const std::string label = "Track " + std::to_string(target.Track);
+    bool complete = false;
+    try {
+        complete = RunWriter(target);
+    } catch (...) {
+        RemoveQuietly(target.PartialPath);
+        throw;
+    }
+    if (!complete) {
+        RemoveQuietly(target.PartialPath);
+        throw TRipFailure(label + " was stopped; its file was not kept.");
+    }
+    std::error_code error;
+    fs::rename(target.PartialPath, target.FinalPath, error);
+    if (error) {
+        RemoveQuietly(target.PartialPath);
+        throw TRipFailure(label + ": cannot rename " + target.PartialPath + " to " + target.FinalPath + ": " +
+                          error.message());
+    }
+}
+
+bool TRipJob::RunWriter(const TRipTarget& target) {
+    const std::string label = "Track " + std::to_string(target.Track);
+    cd_.SetStartTrack(target.Track);
+    cd_.SetEndTrack(cd_.StartTrack());
+    writer_->FileName = target.PartialPath;
+    if (options_.Format->BeforeTrack) options_.Format->BeforeTrack(*writer_, {target.Track, target.Title});
+
+    std::optional<TRipProgressBar> bar;
+    if (progress_) bar.emplace(progress_, label);
+    waiter_.Reset();
+    writer_->Run();
+    const int64_t size = cd_.Size();  // known once Prepare has initialised the input
+    bool stopped = false;
+    while (!waiter_.WaitFor(kPollInterval)) {
+        if (TRipInterruptGuard::Requested() && !stopped) {
+            writer_->Stop();
+            stopped = true;
+        }
+        if (bar) bar->Update(cd_.Position(), size);
+    }
+    const std::optional<std::string> error = waiter_.Error();
+    const bool complete = !error && !stopped && writer_->LastProgress() == 100;
+    if (bar) {
+        if (complete) bar->Update(size, size);
+        bar->Finish(complete ? "done" : error ? "failed" : "stopped");
+    }
+    if (error) throw TRipFailure(label + ": " + *error);
+    return complete;
+}

@@ -1,0 +1,82 @@
+// One `lorvane-cli rip`: the tracks of one drive or disc image, ripped one
+// after another by one writer from one CD input, as the application does it.
+//
+// Every file is written under a temporary name in the output folder,
+// TITLE.EXT.part, and renamed to TITLE.EXT once the writer has finished it
+// completely; a failed or stopped track's temporary file is deleted. So no
+// incomplete file is ever left under a final name.
+#pragma once
+
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RipOptions.h"
+#include "cd/ACS_CDROM.h"
+
+// A failure that ends the rip with exit status 1; the message is for the user.
+class TRipFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Waits on the caller's thread for the end of a writer's run. Its handlers
+// run on the worker; it is bound once and outlives the writer.
+class TRipRunWaiter {
+public:
+    void Bind(TACSOutput& writer);
+    void Reset();
+    // True once the run has ended (OnDone or OnThreadException).
+    bool WaitFor(std::chrono::milliseconds timeout);
+    // The failure message, when the run ended with OnThreadException.
+    std::optional<std::string> Error();
+
+private:
+    void End(std::optional<std::string> error);
+
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool finished_ = false;
+    std::optional<std::string> error_;
+};
+
+struct TRipTarget {
+    int32_t Track = 0;
+    std::string Title;
+    std::string FinalPath;
+    std::string PartialPath;
+};
+
+class TRipJob {
+public:
+    // `writer` comes from the options' format; `progress` is where the bars
+    // go, or nullptr for none.
+    TRipJob(const TRipOptions& options, std::unique_ptr<TACSFileOut> writer, std::FILE* progress);
+    TRipJob(const TRipJob&) = delete;
+    TRipJob& operator=(const TRipJob&) = delete;
+
+    // Rips every chosen track; returns normally only when each file was
+    // written completely, else throws TRipFailure or the audio layer's error.
+    void Run();
+
+private:
+    std::vector<int32_t> ChosenTracks();
+    std::vector<TRipTarget> PlanTargets(const std::vector<int32_t>& tracks) const;
+    void CheckTargets(const std::vector<TRipTarget>& targets) const;
+    void RipTrack(const TRipTarget& target);
+    // Runs the writer once and waits for its end; returns whether it finished
+    // the whole track.
+    bool RunWriter(const TRipTarget& target);
+
+    const TRipOptions& options_;
+    std::FILE* progress_;
+    // Destroyed in reverse order: the writer's worker ends before the input it
+    // reads and the waiter its handlers call go away.
+    TRipRunWaiter waiter_;
+    TCDIn cd_;
+    std::unique_ptr<TACSFileOut> writer_;
+};

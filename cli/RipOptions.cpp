@@ -1,0 +1,138 @@
+#include "RipOptions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+#include "CliCommand.h"
+
+namespace {
+
+int32_t ParsePositive(const std::string& text, const std::string& what) {
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        throw TCliUsageError(what + " must be a number, not \"" + text + "\"");
+    if (value < 1) throw TCliUsageError(what + " must be 1 or more, not " + text);
+    return value;
+}
+
+void AddTitle(TRipOptions& options, const std::string& value) {
+    const auto equals = value.find('=');
+    if (equals == std::string::npos) throw TCliUsageError("--title takes N=TEXT, not \"" + value + "\"");
+    const int32_t track = ParsePositive(value.substr(0, equals), "The track number of --title");
+    std::string title = value.substr(equals + 1);
+    if (const auto problem = TitleProblem(title))
+        throw TCliUsageError("The title of track " + std::to_string(track) + " " + *problem);
+    options.Titles[track] = std::move(title);
+}
+
+// The format that declares option `name` (without "--"), and the option.
+std::pair<const TRipFormat*, const TRipFormatOption*> FindFormatOption(const std::string& name) {
+    for (const TRipFormat& format : RipFormats()) {
+        for (const TRipFormatOption& option : format.Options)
+            if (option.Name == name) return {&format, &option};
+    }
+    return {nullptr, nullptr};
+}
+
+class TArgumentParser {
+public:
+    explicit TArgumentParser(const std::vector<std::string>& args) : args_(args) {}
+
+    TRipOptions Parse() {
+        for (index_ = 0; index_ < args_.size(); ++index_) {
+            if (ParseDriveChoice(args_, index_, options_.Source)) continue;
+            const std::string& name = args_[index_];
+            if (name == "--help" || name == "-h") {
+                options_.Help = true;
+                return options_;
+            }
+            TakeOption(name);
+        }
+        CheckComplete();
+        return options_;
+    }
+
+private:
+    void TakeOption(const std::string& name) {
+        if (name == "--format")
+            formatName_ = Value();
+        else if (name == "--out")
+            options_.OutDir = Value();
+        else if (name == "--tracks")
+            options_.Tracks = ParseTrackList(Value());
+        else if (name == "--title")
+            AddTitle(options_, Value());
+        else if (name == "--no-overwrite")
+            options_.NoOverwrite = true;
+        else if (name == "--eject")
+            options_.Eject = true;
+        else
+            TakeFormatOption(name);
+    }
+
+    void TakeFormatOption(const std::string& name) {
+        const auto [format, option] = name.rfind("--", 0) == 0 ? FindFormatOption(name.substr(2))
+                                                               : std::pair<const TRipFormat*, const TRipFormatOption*>{};
+        if (!option) throw TCliUsageError("rip does not take \"" + name + "\"");
+        options_.FormatOptions[option->Name] = option->ValueHelp.empty() ? "1" : Value();
+        formatOfOption_[option->Name] = format;
+    }
+
+    std::string Value() {
+        if (index_ + 1 >= args_.size()) throw TCliUsageError(args_[index_] + " needs a value");
+        return args_[++index_];
+    }
+
+    void CheckComplete() {
+        if (!options_.Source.Drive && !options_.Source.Image)
+            throw TCliUsageError("Give either --drive N or --image FILE");
+        if (formatName_.empty()) throw TCliUsageError("Give --format (ape, wav, ogg, flac or mp3)");
+        options_.Format = FindRipFormat(formatName_);
+        if (!options_.Format)
+            throw TCliUsageError("Unknown format \"" + formatName_ + "\" (ape, wav, ogg, flac or mp3)");
+        if (options_.OutDir.empty()) throw TCliUsageError("Give --out DIR");
+        for (const auto& [name, format] : formatOfOption_) {
+            if (format != options_.Format)
+                throw TCliUsageError("--" + name + " applies to the " + format->Name + " format only");
+        }
+    }
+
+    const std::vector<std::string>& args_;
+    std::size_t index_ = 0;
+    TRipOptions options_;
+    std::string formatName_;
+    std::map<std::string, const TRipFormat*> formatOfOption_;
+};
+
+}  // namespace
+
+std::optional<std::string> TitleProblem(const std::string& title) {
+    if (title.empty()) return "is empty";
+    if (title == "." || title == "..") return "cannot be \"" + title + "\"";
+    if (title.find('/') != std::string::npos) return "cannot contain \"/\": \"" + title + "\"";
+    return std::nullopt;
+}
+
+std::vector<int32_t> ParseTrackList(const std::string& text) {
+    std::set<int32_t> tracks;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        const std::size_t dash = item.find('-');
+        if (dash == std::string::npos) {
+            tracks.insert(ParsePositive(item, "A track in --tracks"));
+        } else {
+            const int32_t first = ParsePositive(item.substr(0, dash), "A track in --tracks");
+            const int32_t last = ParsePositive(item.substr(dash + 1), "A track in --tracks");
+            if (last < first) throw TCliUsageError("The range " + item + " in --tracks runs backwards");
+            for (int32_t track = first; track <= last; ++track) tracks.insert(track);
+        }
+        start = comma + 1;
+    }
+    return {tracks.begin(), tracks.end()};
+}
+
+TRipOptions ParseRipOptions(const std::vector<std::string>& args) { return TArgumentParser(args).Parse(); }

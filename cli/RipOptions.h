@@ -1,0 +1,33 @@
+// The command line of `lorvane-cli rip`, parsed and checked before anything
+// is read from a drive or written to a folder.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DriveSelection.h"
+#include "RipFormats.h"
+
+struct TRipOptions {
+    TDriveChoice Source;
+    const TRipFormat* Format = nullptr;
+    std::string OutDir;
+    std::vector<int32_t> Tracks;  // ascending, no repeats; empty: every audio track
+    std::map<int32_t, std::string> Titles;
+    TRipFormatOptions FormatOptions;
+    bool NoOverwrite = false;
+    bool Eject = false;
+    bool Help = false;
+};
+
+// Parses the arguments that follow "rip"; throws TCliUsageError.
+TRipOptions ParseRipOptions(const std::vector<std::string>& args);
+
+// "1,3-5" → 1, 3, 4, 5 (ascending, without repeats); throws TCliUsageError.
+std::vector<int32_t> ParseTrackList(const std::string& text);
+
+// Why `title` cannot name a file in the output folder, or nothing when it can.
+std::optional<std::string> TitleProblem(const std::string& title);

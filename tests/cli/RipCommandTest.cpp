@@ -1,0 +1,203 @@
+// lorvane-cli rip, run as a program on disc images made for the test.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "CliRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using discimage::TSignal;
+using TArgs = std::vector<std::string>;
+
+// Track 2 has a two-second pregap, track 3 is data, track 4 ends the disc.
+const discimage::TDiscLayout MixedDisc{"", "", {{TSignal::Chords, 750, 0, ""},
+                                                 {TSignal::Tone, 375, 150, ""},
+                                                 {TSignal::Data, 300, 0, ""},
+                                                 {TSignal::Noise, 225, 0, ""}}};
+
+uint32_t U32(const std::vector<char>& b, std::size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(b.at(at + i));
+    return value;
+}
+
+class RipCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cue_ = cli_.Folder().File("mixed.cue");
+        discimage::WriteDiscImage(cue_, MixedDisc);
+        out_ = cli_.Folder().File("out");
+        fs::create_directories(out_);
+    }
+
+    TCliResult Rip(const TArgs& extra) const {
+        TArgs args = {"rip", "--image", cue_, "--format", "wav", "--out", out_};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return cli_.Run(args);
+    }
+    std::vector<std::string> OutFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(out_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<char> Audio(const std::string& name, std::size_t header = 44) const {
+        const auto file = ReadWholeFile((fs::path(out_) / name).string());
+        return {file.begin() + static_cast<std::ptrdiff_t>(std::min(header, file.size())), file.end()};
+    }
+    // A track as the image holds it: from its INDEX 01 to the next track's INDEX 01.
+    std::vector<char> TrackBytes(int32_t track) const {
+        const auto starts = discimage::TrackStartSectors(MixedDisc);
+        const auto bin = ReadWholeFile(discimage::BinPathFor(cue_));
+        return {bin.begin() + starts[track - 1] * discimage::SectorBytes,
+                bin.begin() + starts[track] * discimage::SectorBytes};
+    }
+
+    TCliProgram cli_;
+    std::string cue_, out_;
+};
+
+TEST_F(RipCommand, RipsEveryAudioTrackByteForByte) {
+    std::ofstream(fs::path(out_) / "Track2.wav") << "an older file, replaced";
+    const TCliResult result = Rip({});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"Track1.wav", "Track2.wav", "Track4.wav"}));
+    for (const int32_t track : {1, 2, 4}) {
+        const std::string name = "Track" + std::to_string(track) + ".wav";
+        EXPECT_EQ(Audio(name), TrackBytes(track)) << name;
+        EXPECT_EQ(U32(ReadWholeFile((fs::path(out_) / name).string()), 40), TrackBytes(track).size()) << name;
+    }
+}
+
+TEST_F(RipCommand, AdpcmWithTitlesAndTrackList) {
+    const TCliResult result = Rip({"--format", "WaV", "--wav-type", "ADPCM", "--tracks", "4,2", "--title",
+                                   "2=Tone, 440 Hz", "--title", "3=unused"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"Tone, 440 Hz.wav", "Track4.wav"}));
+    const auto tone = ReadWholeFile((fs::path(out_) / "Tone, 440 Hz.wav").string());
+    EXPECT_EQ(tone.at(20), 0x11);
+    EXPECT_EQ(U32(tone, 48), TrackBytes(2).size() / 4);  // fact: the track's sample frames
+    const std::string decode = "ffmpeg -v error -i '" + out_ + "/Tone, 440 Hz.wav' -f null -";
+    EXPECT_EQ(std::system(decode.c_str()), 0);
+}
+
+TEST_F(RipCommand, RefusesBeforeWritingAnything) {
+    struct TCase {
+        TArgs args;
+        int exit;
+        std::string message;
+    };
+    const std::string missing = cli_.Folder().File("missing");
+    for (const TCase& c : std::vector<TCase>{
+             {{"--drive", "0"}, 2, "Give either --drive N or --image FILE, once"},
+             {{"--format", "aiff"}, 2, "Unknown format \"aiff\""},
+             {{"--bogus"}, 2, "rip does not take \"--bogus\""},
+             {{"--wav-type", "mp3"}, 2, "--wav-type takes pcm or adpcm"},
+             {{"--tracks", "3-1"}, 2, "runs backwards"},
+             {{"--tracks", "0"}, 2, "must be 1 or more"},
+             {{"--tracks", "1,x"}, 2, "must be a number"},
+             {{"--tracks"}, 2, "--tracks needs a value"},
+             {{"--title", "1="}, 2, "The title of track 1 is empty"},
+             {{"--title", "1=."}, 2, "cannot be \".\""},
+             {{"--title", "1=.."}, 2, "cannot be \"..\""},
+             {{"--title", "1=a/b"}, 2, "cannot contain \"/\""},
+             {{"--tracks", "9"}, 1, "Track 9 is not on the disc"},
+             {{"--tracks", "3"}, 1, "Track 3 is a data track."},
+             {{"--title", "1=Same", "--title", "2=Same"}, 1, "Same.wav"},
+             {{"--out", missing}, 1, "does not exist"},
+         }) {
+        const TCliResult result = Rip(c.args);
+        const std::string label = ::testing::PrintToString(c.args);
+        EXPECT_EQ(result.ExitCode, c.exit) << label << "\n" << result.Err;
+        EXPECT_NE(result.Err.find(c.message), std::string::npos) << label << "\n" << result.Err;
+        EXPECT_TRUE(OutFiles().empty()) << label;
+    }
+    for (const TCase& c : std::vector<TCase>{
+             {{"rip"}, 2, "Give either --drive N or --image FILE"},
+             {{"rip", "--image", cue_, "--out", out_}, 2, "Give --format"},
+             {{"rip", "--image", cue_, "--format", "wav"}, 2, "Give --out DIR"},
+             {{"rip", "--image", missing + ".cue", "--format", "wav", "--out", out_}, 1, "Cannot read the disc image"},
+         }) {
+        const TCliResult result = cli_.Run(c.args);
+        EXPECT_EQ(result.ExitCode, c.exit) << result.Err;
+        EXPECT_NE(result.Err.find(c.message), std::string::npos) << result.Err;
+    }
+}
+
+TEST_F(RipCommand, NoOverwriteRefusesWhenAnyTargetExists) {
+    std::ofstream(fs::path(out_) / "Track4.wav") << "keep me";
+    const TCliResult result = Rip({"--no-overwrite"});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find("The found same name on the output folder,"), std::string::npos) << result.Err;
+    EXPECT_EQ(OutFiles(), std::vector<std::string>{"Track4.wav"});
+    const auto kept = ReadWholeFile((fs::path(out_) / "Track4.wav").string());
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep me");
+}
+
+TEST_F(RipCommand, InterruptStopsTheTrackAndKeepsNoFile) {
+    const std::string longCue = cli_.Folder().File("long.cue");
+    discimage::WriteDiscImage(longCue, {"", "", {{TSignal::Chords, 90 * 75, 0, ""}, {TSignal::Tone, 750, 0, ""}}});
+    const std::string program = cli_.Folder().File("lorvane-cli");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::freopen(cli_.Folder().File("err.txt").c_str(), "w", stderr);
+        ::execl(program.c_str(), program.c_str(), "rip", "--image", longCue.c_str(), "--format", "wav", "--wav-type",
+                "adpcm", "--out", out_.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Interrupt as soon as the first file is being written.
+    const fs::path partial = fs::path(out_) / "Track1.wav.part";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(partial) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const auto err = ReadWholeFile(cli_.Folder().File("err.txt"));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(std::string(err.begin(), err.end()).find("Track 1 was stopped"), std::string::npos);
+    EXPECT_TRUE(OutFiles().empty());
+}
+
+// A tmpfs of a few hundred kilobytes, mounted for the test; needs root.
+class TSmallDisk {
+public:
+    explicit TSmallDisk(const std::string& where) : where_(where) {
+        fs::create_directories(where_);
+        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=512k") == 0;
+    }
+    ~TSmallDisk() {
+        if (mounted_) ::umount(where_.c_str());
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::string where_;
+    bool mounted_ = false;
+};
+
+TEST_F(RipCommand, FullDiskFailsAndLeavesNoFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    TSmallDisk disk(out_);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount tmpfs here";
+    const TCliResult result = Rip({"--tracks", "1"});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find("No space left on device"), std::string::npos) << result.Err;
+    EXPECT_TRUE(OutFiles().empty());
+}
+
+}  // namespace
