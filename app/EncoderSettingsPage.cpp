@@ -10,6 +10,7 @@
 
 #include "DarkTheme.h"
 #include "EncoderNames.h"
+#include "NamedWidgets.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "UserDialogs.h"
@@ -25,11 +26,6 @@ QComboBox* ChoiceList(const QStringList& entries, int width, const QString& obje
     return list;
 }
 
-QCheckBox* CheckBox(const QString& caption, const QString& objectName) {
-    auto* box = new QCheckBox(caption);
-    box->setObjectName(objectName);
-    return box;
-}
 
 // Chooses the stored entry of `list`, or `defaultIndex` while the value is
 // missing; a stored text that is no entry leaves the choice as it was.
@@ -52,9 +48,9 @@ TEncoderSettingsPage::TEncoderSettingsPage(TUserDialogs& dialogs, QWidget* paren
       comboMinRate_(ChoiceList(EncoderNames::VorbisBitRates(), 98, QStringLiteral("comboMinRate"))),
       comboMaxRate_(ChoiceList(EncoderNames::VorbisBitRates(), 98, QStringLiteral("comboMaxRate"))),
       comboWaveType_(ChoiceList(EncoderNames::WaveTypes(), 116, QStringLiteral("comboWaveType"))),
-      chkAddTitle_(CheckBox(QStringLiteral("Add Id3 title"), QStringLiteral("chkAddTitle"))),
-      chkAddTrack_(CheckBox(QStringLiteral("Add track info to Id3"), QStringLiteral("chkAddTrack"))),
-      chkAddAlbum_(CheckBox(QStringLiteral("Add the album name"), QStringLiteral("chkAddAlbum"))),
+      chkAddTitle_(NamedCheckBox(QStringLiteral("Add Id3 title"), QStringLiteral("chkAddTitle"))),
+      chkAddTrack_(NamedCheckBox(QStringLiteral("Add track info to Id3"), QStringLiteral("chkAddTrack"))),
+      chkAddAlbum_(NamedCheckBox(QStringLiteral("Add the album name"), QStringLiteral("chkAddAlbum"))),
       edtAlbum_(new QLineEdit) {
     setObjectName(QStringLiteral("mTabConvert"));
     edtAlbum_->setObjectName(QStringLiteral("edtAlbum"));

@@ -8,30 +8,21 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "NamedWidgets.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "UserDialogs.h"
 
-namespace {
-
-QCheckBox* CheckBox(const QString& caption, const QString& objectName) {
-    auto* box = new QCheckBox(caption);
-    box->setObjectName(objectName);
-    return box;
-}
-
-}  // namespace
-
 TfrmOP::TfrmOP(TUserDialogs& dialogs, QWidget* parent)
     : QDialog(parent),
       dialogs_(dialogs),
-      chkEjectCD_(CheckBox(QStringLiteral("Auto eject CD"), QStringLiteral("chkEjectCD"))),
-      chkWizard_(CheckBox(QStringLiteral("Auto wizard"), QStringLiteral("chkWizard"))),
-      chkAutoCPU_(CheckBox(QStringLiteral("Auto"), QStringLiteral("chkAutoCPU"))),
+      chkEjectCD_(NamedCheckBox(QStringLiteral("Auto eject CD"), QStringLiteral("chkEjectCD"))),
+      chkWizard_(NamedCheckBox(QStringLiteral("Auto wizard"), QStringLiteral("chkWizard"))),
+      chkAutoCPU_(NamedCheckBox(QStringLiteral("Auto"), QStringLiteral("chkAutoCPU"))),
       tbCPUage_(new QSlider(Qt::Horizontal)),
-      chkOverRide_(CheckBox(QStringLiteral("Don't overlay file when have same name"),
-                            QStringLiteral("chkOverRide"))),
-      chkSaveTitle_(CheckBox(QStringLiteral("Save list name"), QStringLiteral("chkSaveTitle"))) {
+      chkOverRide_(NamedCheckBox(QStringLiteral("Don't overlay file when have same name"),
+                                 QStringLiteral("chkOverRide"))),
+      chkSaveTitle_(NamedCheckBox(QStringLiteral("Save list name"), QStringLiteral("chkSaveTitle"))) {
     setObjectName(QStringLiteral("frmOP"));
     setWindowTitle(QStringLiteral("Option"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

@@ -1,0 +1,184 @@
+#include "MainWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QUrl>
+
+#include "AboutDialog.h"
+#include "AppInfo.h"
+#include "DarkTheme.h"
+#include "EncoderSettingsPage.h"
+#include "EncodingSettings.h"
+#include "OptionsDialog.h"
+#include "RipComponents.h"
+#include "RipController.h"
+#include "RipPage.h"
+#include "RunGuarded.h"
+#include "UserDialogs.h"
+#include "WriterEvents.h"
+
+namespace {
+
+constexpr int RipTab = 0;
+constexpr int SettingTab = 1;
+const QString HelpFileName = QStringLiteral("Lorvane.html");
+
+}  // namespace
+
+TMainForm::TMainForm(TUserDialogs& dialogs, std::unique_ptr<TRipComponents> components, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), components_(std::move(components)) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(AppInfo::MainTitle);
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("lorvane"), ThemeIcon("media-optical-audio", QStyle::SP_DriveCDIcon)));
+    setMaximumSize(1680, 1020);
+
+    ripPage_ = new TRipPage(components_->ReadCDIn, components_->CDPlayer1, dialogs_);
+    settingsPage_ = new TEncoderSettingsPage(dialogs_);
+    mainTabControl_ = new QTabWidget;
+    mainTabControl_->setObjectName(QStringLiteral("MainTabControl"));
+    mainTabControl_->addTab(ripPage_, ThemeIcon("media-optical-audio", QStyle::SP_DriveCDIcon), QStringLiteral("RipCD"));
+    mainTabControl_->addTab(settingsPage_, ThemeIcon("preferences-system", QStyle::SP_FileDialogDetailedView),
+                            QStringLiteral("Setting"));
+    mainTabControl_->setCurrentIndex(RipTab);
+    setCentralWidget(mainTabControl_);
+
+    BuildStatusBar();
+    controller_ = new TRipController(
+        *components_, dialogs_,
+        {this, ripPage_, settingsPage_, lblEx_, [this](bool busy) { SetBusy(busy); }}, this);
+    for (const TOutputFormat& format : components_->Formats()) BindWriterEvents(*format.Writer, *controller_);
+    BuildMainToolbar();
+
+    connect(mainTabControl_, &QTabWidget::currentChanged, this, &TMainForm::TabChanged);
+    connect(ripPage_, &TRipPage::FormatChanged, this,
+            [this] { RunGuarded(dialogs_, this, [&] { ripPage_->ListTracks(); }); });
+
+    resize(604, 477);
+    SetBusy(false);
+
+    optionsDialog_ = new TfrmOP(dialogs_, this);
+    aboutDialog_ = new TFormAbout(this);
+}
+
+// The components go first: their workers are ended while the controller that
+// receives their events still exists.
+TMainForm::~TMainForm() { components_.reset(); }
+
+QAction* TMainForm::AddToolItem(const QString& caption, const char* themeName, int fallback,
+                                const QString& objectName) {
+    auto* bar = findChild<QToolBar*>(QStringLiteral("MainToolbar"));
+    QAction* item = bar->addAction(ThemeIcon(themeName, static_cast<QStyle::StandardPixmap>(fallback)), caption);
+    item->setObjectName(objectName);
+    return item;
+}
+
+void TMainForm::BuildMainToolbar() {
+    auto* bar = new QToolBar(QStringLiteral("Main"));
+    bar->setObjectName(QStringLiteral("MainToolbar"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(24, 24));
+    addToolBar(Qt::TopToolBarArea, bar);
+
+    btnRipCD_ = AddToolItem(QStringLiteral("RipCD"), "media-record", QStyle::SP_DialogApplyButton,
+                            QStringLiteral("btnRipCD"));
+    btnStopRip_ = AddToolItem(QStringLiteral("Stop"), "process-stop", QStyle::SP_BrowserStop,
+                              QStringLiteral("btnStopRip"));
+    QAction* refresh = AddToolItem(QStringLiteral("Refresh"), "view-refresh", QStyle::SP_BrowserReload,
+                                   QStringLiteral("btnRefreshCD"));
+    btnOpenImage_ = AddToolItem(QStringLiteral("Open disc image…"), "document-open", QStyle::SP_DialogOpenButton,
+                                     QStringLiteral("btnOpenImage"));
+    QAction* option = AddToolItem(QStringLiteral("Option"), "preferences-system", QStyle::SP_FileDialogDetailedView,
+                                  QStringLiteral("btnGOption"));
+    QAction* about = AddToolItem(QStringLiteral("About"), "help-about", QStyle::SP_MessageBoxInformation,
+                                 QStringLiteral("btnAbout"));
+    QAction* help = AddToolItem(QStringLiteral("Help"), "help-contents", QStyle::SP_DialogHelpButton,
+                                QStringLiteral("btnHelp"));
+
+    // All items the same width.
+    int widest = 0;
+    for (QAction* item : bar->actions())
+        if (QWidget* button = bar->widgetForAction(item)) widest = std::max(widest, button->sizeHint().width());
+    for (QAction* item : bar->actions())
+        if (QWidget* button = bar->widgetForAction(item)) button->setMinimumWidth(widest);
+
+    connect(btnRipCD_, &QAction::triggered, this,
+            [this] { RunGuarded(dialogs_, this, [&] { controller_->btnConvertCDClick(); }); });
+    connect(btnStopRip_, &QAction::triggered, this,
+            [this] { RunGuarded(dialogs_, this, [&] { controller_->btnCDStopClick(); }); });
+    connect(refresh, &QAction::triggered, this, [this] { RunGuarded(dialogs_, this, [&] { ripPage_->ListTracks(); }); });
+    connect(btnOpenImage_, &QAction::triggered, this, &TMainForm::OpenDiscImage);
+    connect(option, &QAction::triggered, this, [this] { optionsDialog_->exec(); });
+    connect(about, &QAction::triggered, this, [this] { aboutDialog_->exec(); });
+    connect(help, &QAction::triggered, this, &TMainForm::ShowHelp);
+}
+
+void TMainForm::BuildStatusBar() {
+    lblNotice_ = new QLabel(AppInfo::MakerNotice);
+    lblNotice_->setObjectName(QStringLiteral("lblNotice"));
+    lblEx_ = new QLabel;
+    lblEx_->setObjectName(QStringLiteral("lblEx"));
+    lblEx_->setStyleSheet(QStringLiteral("QLabel { color: #ff7060; font-weight: bold; }"));
+    statusBar()->addWidget(lblNotice_);
+    statusBar()->addWidget(lblEx_, 1);
+    lblEx_->hide();  // shown when a writer reports an error
+}
+
+void TMainForm::SetBusy(bool busy) {
+    ripPage_->SetBusy(busy);
+    btnRipCD_->setEnabled(!busy);
+    btnStopRip_->setEnabled(busy);
+    // A disc image is chosen like a drive, which cannot change during a rip.
+    btnOpenImage_->setEnabled(!busy);
+    settingsPage_->setEnabled(!busy);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    RunGuarded(dialogs_, this, [&] {
+        ripPage_->FillDriveList();
+        ApplyEncodingSettings(components_->MP3Output, components_->OggOutput, components_->WaveOutput);
+    });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    bool allowed = false;
+    RunGuarded(dialogs_, this, [&] { allowed = controller_->FormCloseQuery(); });
+    allowed ? event->accept() : event->ignore();
+}
+
+void TMainForm::TabChanged(int index) {
+    if (index != SettingTab) return;
+    RunGuarded(dialogs_, this, [&] { settingsPage_->Load(); });
+}
+
+void TMainForm::OpenDiscImage() {
+    const QString cuePath = dialogs_.PickDiscImage(this);
+    if (cuePath.isEmpty()) return;
+    RunGuarded(dialogs_, this, [&] {
+        const int drive = components_->OpenImage(cuePath.toStdString());
+        ripPage_->FillDriveList();
+        ripPage_->SelectDrive(drive);
+    });
+}
+
+QString TMainForm::HelpPagePath() {
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QString beside = programFolder.filePath(HelpFileName);
+    if (QFileInfo::exists(beside)) return beside;
+    return QDir::cleanPath(programFolder.filePath(QStringLiteral("../share/lorvane/") + HelpFileName));
+}
+
+void TMainForm::ShowHelp() {
+    // A missing page or a desktop without a browser is not reported.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()));
+}

@@ -1,0 +1,60 @@
+// The components of the main window, created with it and living as long as
+// it: the CD input shared by the five writers, the CD player, and the writer
+// of each output format with its design values. Creating them loads their
+// libraries; a missing one raises its "could not be loaded" error here.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "cd/ACS_CDROM.h"
+#include "cd/CDPlayer.h"
+#include "writers/ACS_FLAC.h"
+#include "writers/ACS_LAME.h"
+#include "writers/ACS_MAC.h"
+#include "writers/ACS_Vorbis.h"
+#include "writers/ACS_Wave.h"
+
+// One entry of the format list: its text, the writer and the file extension.
+struct TOutputFormat {
+    QString Name;
+    TACSFileOut* Writer;
+    QString Extension;
+};
+
+class TRipComponents {
+    // The disc images of the CD input, in its drive order after the physical
+    // drives, so that the player plays the drive the input reads. Declared
+    // before the player, whose device opener reads it.
+    std::vector<std::string> imagePaths_;
+
+public:
+    // The program's own CD-ripper binding, with "cdr.ini" beside the program.
+    TRipComponents();
+    // A given binding, with "cdr.ini" in `programFolder` (tests, other hosts).
+    TRipComponents(TCDRipBinding& binding, const std::string& programFolder);
+    TRipComponents(const TRipComponents&) = delete;
+    TRipComponents& operator=(const TRipComponents&) = delete;
+    // Stops a running writer; each writer ends its worker before the input goes.
+    ~TRipComponents();
+
+    // The entry whose text is exactly `name`, or null.
+    const TOutputFormat* FormatNamed(const QString& name) const;
+    const std::vector<TOutputFormat>& Formats() const { return formats_; }
+
+    // Adds a CUE/BIN image as a drive of the CD input and of the player;
+    // returns its drive number, or -1 when the image cannot be read.
+    int OpenImage(const std::string& cuePath);
+
+    // Declared first: the writers read from it and are destroyed before it.
+    TCDIn ReadCDIn;
+    TCDPlayer CDPlayer1;
+    TMACOut MACOutput;
+    TWaveOut WaveOutput;
+    TVorbisOut OggOutput;
+    TFLACOut FLACOutput;
+    TMP3Out MP3Output;
+
+private:
+    std::vector<TOutputFormat> formats_;
+};

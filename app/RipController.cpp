@@ -1,0 +1,218 @@
+#include "RipController.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+#include "EncoderSettingsPage.h"
+#include "RipComponents.h"
+#include "RipPage.h"
+#include "RunGuarded.h"
+#include "SettingKeys.h"
+#include "SettingsStore.h"
+
+namespace {
+
+const QString FinishedText = QStringLiteral("Convert was finished!");
+const QString RefusedText = QStringLiteral("Please make sure you had enter output path and stop playing CD");
+const QString NoDriveText = QStringLiteral("Please select a driver,");
+const QString SameNameText = QStringLiteral(
+    "The found same name on the output folder,\r\nPlease change path of output folder or rename "
+    "\r\nthe file(just change the title name).");
+
+// A title names the file "<folder>/<title>.<ext>", so it must be one plain
+// file name: not empty, not "." or "..", and without a folder separator.
+bool UsableAsFileName(const QString& title) {
+    return !title.isEmpty() && title != QLatin1String(".") && title != QLatin1String("..") &&
+           !title.contains(QLatin1Char('/')) && !title.contains(QChar(0));
+}
+
+}  // namespace
+
+TRipController::TRipController(TRipComponents& components, TUserDialogs& dialogs, TView view,
+                               QObject* parent)
+    : QObject(parent), components_(components), dialogs_(dialogs), view_(std::move(view)) {
+    timer_.setObjectName(QStringLiteral("Timer1"));
+    timer_.setSingleShot(true);
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        timer_.stop();
+        RunGuarded(dialogs_, view_.Window, [&] { btnConvertCDClick(); });
+    });
+}
+
+void TRipController::btnConvertCDClick() {
+    if (!ValidateRip()) {
+        if (ReadBoolSetting(SettingKey::AutoWizard))
+            components_.CDPlayer1.StopPlaying();
+        else
+            dialogs_.Inform(view_.Window, QStringLiteral("Waring"), RefusedText);
+        return;
+    }
+    if (const std::optional<int> row = NextQueuedRow()) {
+        view_.Page->SelectRow(*row);
+        view_.SetBusy(true);
+        RipTrack(view_.Page->Grid().TrackNumberOfRow(*row));
+        return;
+    }
+    view_.SetBusy(false);
+    dialogs_.Inform(view_.Window, QStringLiteral("Finished"), FinishedText);
+    if (ReadBoolSetting(SettingKey::EjectCD)) components_.ReadCDIn.Eject();
+}
+
+bool TRipController::ValidateRip() {
+    const TTrackGrid& grid = view_.Page->Grid();
+    bool titlesPass = grid.rowCount() > 0;
+    if (const std::optional<QString> problem = TitleProblem()) {
+        dialogs_.Inform(view_.Window, QStringLiteral("Title"), *problem);
+        titlesPass = false;
+    }
+
+    const bool driveChosen = view_.Page->DriveChosen();
+    if (!driveChosen) dialogs_.Inform(view_.Window, QStringLiteral("none Driver"), NoDriveText);
+
+    const QString folder = view_.Page->OutputFolder();
+    if (ReadBoolSetting(SettingKey::RefuseOverwrite) && !folder.isEmpty() && ExistingOutputFile()) {
+        dialogs_.Inform(view_.Window, QStringLiteral("Same file name"), SameNameText);
+        return false;
+    }
+
+    if (!folder.isEmpty() && titlesPass && driveChosen) return true;
+
+    // With a drive chosen and no folder yet, offer the picker; the user then
+    // presses "RipCD" again.
+    if (driveChosen && folder.isEmpty()) view_.Page->BrowseFolder();
+    return false;
+}
+
+std::optional<QString> TRipController::TitleProblem() const {
+    const TTrackGrid& grid = view_.Page->Grid();
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        if (IsQueued(row) && !UsableAsFileName(grid.Title(row))) {
+            return QStringLiteral("The title of Track %1 cannot be used as a file name.\r\n"
+                                  "Please change the title name: it must not be empty, \".\" or \"..\", "
+                                  "and must not contain \"/\".")
+                .arg(grid.TrackNumberOfRow(row));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> TRipController::ExistingOutputFile() const {
+    const TOutputFormat* format = components_.FormatNamed(view_.Page->FormatName());
+    if (!format) return std::nullopt;
+    const TTrackGrid& grid = view_.Page->Grid();
+    const QString folder = EnsureTrailingBackslash(view_.Page->OutputFolder());
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        if (!IsQueued(row)) continue;
+        const QString path = folder + grid.Title(row) + format->Extension;
+        if (QFileInfo::exists(path)) return path;
+    }
+    return std::nullopt;
+}
+
+bool TRipController::IsQueued(int row) const {
+    const TTrackGrid& grid = view_.Page->Grid();
+    return grid.IsTicked(row) && grid.Status(row) == RowStatus::None;
+}
+
+std::optional<int> TRipController::NextQueuedRow() const {
+    for (int row = 0; row < view_.Page->Grid().rowCount(); ++row)
+        if (IsQueued(row)) return row;
+    return std::nullopt;
+}
+
+void TRipController::RipTrack(int track) {
+    const QString folder = view_.Page->OutputFolder();
+    const TOutputFormat* format = components_.FormatNamed(view_.Page->FormatName());
+    const std::optional<int> row = view_.Page->Grid().RowOfTrack(track);
+    if (folder.isEmpty() || !format || !row) return;
+    TACSFileOut& writer = *format->Writer;
+
+    currentTrack_ = track;
+    components_.ReadCDIn.SetStartTrack(track);
+    components_.ReadCDIn.SetEndTrack(components_.ReadCDIn.StartTrack());
+    ApplyPacing(writer);
+    writer.FileName = (folder + QLatin1Char('/') + view_.Page->Grid().Title(*row) + format->Extension).toStdString();
+    if (&writer == &components_.MP3Output) ApplyId3Tags(track);
+
+    currentWriter_ = &writer;
+    stopped_ = false;
+    runTrack_[&writer] = track;
+    view_.ErrorLabel->hide();
+    writer.Run();
+}
+
+void TRipController::ApplyId3Tags(int track) {
+    TMP3Out& mp3 = components_.MP3Output;
+    if (ReadBoolSetting(SettingKey::AddId3Title)) {
+        if (const std::optional<int> row = view_.Page->Grid().RowOfTrack(track))
+            mp3.Id3TagTitle = view_.Page->Grid().Title(*row).toStdString();
+    }
+    if (ReadBoolSetting(SettingKey::AddId3Track)) mp3.Id3TagTrack = std::to_string(track);
+    if (ReadBoolSetting(SettingKey::AddId3Album)) {
+        const QString album = view_.Settings->AlbumText();
+        if (!album.isEmpty()) mp3.Id3TagAlbum = album.toStdString();
+    }
+}
+
+void TRipController::ApplyPacing(TACSFileOut& writer) {
+    // While "Auto" is off the writer keeps the pause it had.
+    if (!ReadBoolSetting(SettingKey::AutoCPU)) return;
+    const QString stored = ReadSetting(SettingKey::CpuInterval);
+    int milliseconds = SettingDefault::CpuInterval;
+    if (stored != QLatin1String(MissingText)) {
+        bool isNumber = false;
+        milliseconds = stored.toInt(&isNumber);
+        if (!isNumber) throw ESettingsError(("'" + stored + "' is not a valid integer value").toStdString());
+    }
+    writer.SetDelay(milliseconds);
+}
+
+std::optional<int> TRipController::RowOfRun(TACSOutput* writer) const {
+    const auto run = runTrack_.find(writer);
+    if (run == runTrack_.end()) return std::nullopt;
+    return view_.Page->Grid().RowOfTrack(run->second);
+}
+
+void TRipController::WriterProgress(TACSOutput* writer, int percent) {
+    const std::optional<int> row = RowOfRun(writer);
+    if (!row) return;
+    TTrackGrid& grid = view_.Page->Grid();
+    grid.SetProgressValue(*row, std::max(0, percent));
+    // The row is looked up again: while the grid is sorted by progress it moves.
+    if (const std::optional<int> moved = RowOfRun(writer)) grid.SetStatus(*moved, RowStatus::Progress);
+}
+
+void TRipController::WriterDone(TACSOutput* writer) {
+    const std::optional<int> row = RowOfRun(writer);
+    if (!row) return;
+    TTrackGrid& grid = view_.Page->Grid();
+    if (grid.ProgressValue(*row) != 100) {
+        grid.SetStatus(*row, RowStatus::UserCancel);
+        return;
+    }
+    grid.SetStatus(*row, RowStatus::Done);
+    // After "Stop" (or for an earlier writer's late event) the queue stays idle.
+    if (writer == currentWriter_ && !stopped_) timer_.start();
+}
+
+void TRipController::WriterFailed(TACSOutput* writer, const QString& message) {
+    view_.ErrorLabel->setText(message);
+    view_.ErrorLabel->show();
+    if (const std::optional<int> row = RowOfRun(writer)) view_.Page->Grid().SetStatus(*row, RowStatus::Failed);
+}
+
+void TRipController::btnCDStopClick() {
+    timer_.stop();
+    stopped_ = true;
+    if (currentWriter_) currentWriter_->Stop();
+    view_.SetBusy(false);
+}
+
+bool TRipController::FormCloseQuery() {
+    if (!dialogs_.Ask(view_.Window, QStringLiteral("Close application?"), QStringLiteral("Are you sure?")))
+        return false;
+    if (currentWriter_) currentWriter_->Stop();
+    RunGuarded(dialogs_, view_.Window, [&] { components_.CDPlayer1.StopPlaying(); });
+    return true;
+}

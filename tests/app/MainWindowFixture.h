@@ -1,0 +1,165 @@
+// The real main window under the offscreen platform, over a real disc image
+// read through libcdrip.so, with every location it touches in a temporary
+// folder: the settings store, "cdr.ini" (which lists the image, as the demo
+// disc is listed) and the output folder. Message boxes and pickers are
+// answered by TScriptedDialogs, which records what was shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QToolBar>
+#include <deque>
+#include <memory>
+
+#include "MainWindow.h"
+#include "RipComponents.h"
+#include "RipController.h"
+#include "SettingsStore.h"
+#include "TrackGrid.h"
+#include "UserDialogs.h"
+#include "cd/IniFile.h"
+#include "support/TestDisc.h"
+
+struct TShownMessage {
+    QString Caption;
+    QString Text;
+    bool operator==(const TShownMessage&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const TShownMessage& message) {
+    return out << '"' << message.Caption.toStdString() << "\": \"" << message.Text.toStdString() << '"';
+}
+
+class TScriptedDialogs final : public TUserDialogs {
+public:
+    void Inform(QWidget*, const QString& caption, const QString& text) override { Messages.push_back({caption, text}); }
+    bool Ask(QWidget*, const QString& caption, const QString& text) override {
+        Questions.push_back({caption, text});
+        return AnswerYes;
+    }
+    void ShowError(QWidget*, const QString& text) override { Errors.push_back(text); }
+    QString PickFolder(QWidget*) override {
+        ++FolderPicks;
+        return FolderAnswer;
+    }
+    QString PickDiscImage(QWidget*) override { return ImageAnswer; }
+
+    std::vector<TShownMessage> Messages;
+    std::vector<TShownMessage> Questions;
+    QStringList Errors;
+    int FolderPicks = 0;
+    bool AnswerYes = true;
+    QString FolderAnswer;
+    QString ImageAnswer;
+};
+
+// Lets the event loop run until `condition` holds; false after `timeoutMs`.
+template <class Condition>
+bool WaitFor(Condition condition, int timeoutMs = 20000) {
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+inline QApplication& GuiApplication() {
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    return application;
+}
+
+// Three short audio tracks: 16 s, 4 s and 5 s.
+inline discimage::TDiscLayout ShortDisc() {
+    using discimage::TSignal;
+    return {"", "", {{TSignal::Chords, 16 * 75, 0, ""}, {TSignal::Noise, 4 * 75, 0, ""}, {TSignal::Tone, 5 * 75, 0, ""}}};
+}
+
+class MainWindowTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        GuiApplication();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(folder_.File("config")));
+        std::filesystem::create_directories(folder_.File("out"));
+        discimage::WriteDiscImage(CuePath(), ShortDisc());
+        ASSERT_TRUE(WriteProfileString(folder_.File("cdr.ini"), "Images", "Image1", CuePath()));
+    }
+
+    void TearDown() override {
+        form_.reset();
+        components_ = nullptr;
+    }
+
+    // Creates the window, as start-up does, and shows it.
+    TMainForm& Start() {
+        auto components = std::make_unique<TRipComponents>(binding_, folder_.Path());
+        components_ = components.get();
+        form_ = std::make_unique<TMainForm>(dialogs_, std::move(components));
+        form_->show();
+        return *form_;
+    }
+
+    std::string CuePath() const { return folder_.File("disc.cue"); }
+    QString OutFolder() const { return QString::fromStdString(folder_.File("out")); }
+    std::string OutFile(const std::string& name) const { return folder_.File("out/" + name); }
+    // The audio of a track as the image holds it (the disc has no pregaps).
+    static std::vector<char> TrackBytes(int track) {
+        const discimage::TDiscLayout disc = ShortDisc();
+        const auto starts = discimage::TrackStartSectors(disc);
+        const discimage::TDiscTrack& layout = disc.Tracks[static_cast<std::size_t>(track - 1)];
+        std::vector<char> bytes(static_cast<std::size_t>(layout.Sectors) * discimage::SectorBytes);
+        discimage::SynthesiseSectors(layout, track, 0, layout.Sectors, starts[static_cast<std::size_t>(track - 1)],
+                                     bytes.data());
+        return bytes;
+    }
+
+    template <class Widget>
+    Widget* Find(const char* name) {
+        Widget* widget = form_->findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QAction* Item(const char* name) { return Find<QAction>(name); }
+    // Clicks a toolbar item as a person would: on its button.
+    void Click(const char* itemName) {
+        QAction* item = Item(itemName);
+        for (QToolBar* bar : form_->findChildren<QToolBar*>())
+            if (QWidget* button = bar->widgetForAction(item)) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button for " << itemName;
+    }
+    // Clicks a check box on its indicator.
+    static void Tick(QCheckBox& box) { QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(6, box.height() / 2)); }
+    TTrackGrid& Grid() { return *Find<TTrackGrid>("TracksList"); }
+    QComboBox& Drives() { return *Find<QComboBox>("cbDrive"); }
+    QComboBox& Formats() { return *Find<QComboBox>("cbTrack"); }
+    QLineEdit& Folder() { return *Find<QLineEdit>("edtDes"); }
+
+    // Picks the image's drive in the drive list with the keyboard, as a person would.
+    void PickDisc() {
+        QComboBox& drives = Drives();
+        ASSERT_EQ(drives.count(), 1);
+        QTest::keyClick(&drives, Qt::Key_Down);
+        ASSERT_EQ(drives.currentIndex(), 0);
+        ASSERT_EQ(Grid().rowCount(), 3);
+    }
+    void ChooseFormat(const QString& name) { Formats().setCurrentText(name); }
+
+    void StoreFlag(const char* name, bool value) { WriteBoolSetting(QString::fromLatin1(name), value); }
+
+    TTempFolder folder_;
+    TCDRipBinding binding_;
+    TScriptedDialogs dialogs_;
+    TRipComponents* components_ = nullptr;
+    std::unique_ptr<TMainForm> form_;
+};

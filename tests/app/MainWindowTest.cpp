@@ -1,0 +1,251 @@
+// The main window, its pages and dialogs, driven as a person would.
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QSlider>
+#include <QTabWidget>
+#include <QUrl>
+
+#include "AboutDialog.h"
+#include "EncoderSettingsPage.h"
+#include "OptionsDialog.h"
+#include "SettingKeys.h"
+#include "MainWindowFixture.h"
+
+namespace {
+
+using MainWindowStartTest = MainWindowTest;
+
+TEST_F(MainWindowStartTest, StartsIdleWithTheDiscListedAndNothingChosen) {
+    TMainForm& form = Start();
+    EXPECT_EQ(form.windowTitle(), "Lorvane 1.0.1.1026");
+    EXPECT_EQ(Formats().currentText(), "Ape");
+    EXPECT_EQ(Formats().count(), 5);
+    ASSERT_EQ(Drives().count(), 1);
+    EXPECT_EQ(Drives().itemText(0), "Disc image: disc.cue");
+    EXPECT_EQ(Drives().currentIndex(), -1);
+    EXPECT_EQ(Grid().rowCount(), 0);
+    EXPECT_TRUE(Item("btnRipCD")->isEnabled());
+    EXPECT_FALSE(Item("btnStopRip")->isEnabled());
+    EXPECT_FALSE(Find<QLabel>("lblEx")->isVisible());
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, PickingTheDriveListsItsTracks) {
+    Start();
+    PickDisc();
+    const char* times[] = {"[1] - 0:16", "[2] - 0:04", "[3] - 0:05"};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Grid().item(row, int(TrackColumn::Track))->text(), QString("Track %1").arg(row + 1));
+        EXPECT_EQ(Grid().Title(row), QString("Track%1").arg(row + 1));
+        EXPECT_EQ(Grid().TimeText(row), times[row]);
+        EXPECT_TRUE(Grid().IsTicked(row));
+        EXPECT_EQ(Grid().ProgressValue(row), 0);
+        EXPECT_EQ(Grid().Status(row), "None");
+    }
+    // Another format refills the grid: edits and statuses are reset.
+    Grid().SetTitle(0, "Changed");
+    Grid().SetStatus(1, "Done");
+    ChooseFormat("Wav");
+    EXPECT_EQ(Grid().Title(0), "Track1");
+    EXPECT_EQ(Grid().Status(1), "None");
+}
+
+TEST_F(MainWindowTest, SelectAllInvertsAndReverseSelectSparesTheSelectedRow) {
+    Start();
+    PickDisc();
+    auto ticks = [&] {
+        QString marks;
+        for (int row = 0; row < Grid().rowCount(); ++row) marks += Grid().IsTicked(row) ? 'x' : '-';
+        return marks.toStdString();
+    };
+    Click("btnReverSelect");  // nothing selected yet: nothing changes
+    EXPECT_EQ(ticks(), "xxx");
+    Click("btnSelectAll");
+    EXPECT_EQ(ticks(), "---");
+    Click("btnSelectAll");
+    EXPECT_EQ(ticks(), "xxx");
+
+    const QRect row2 = Grid().visualItemRect(Grid().item(1, int(TrackColumn::Timer)));
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, row2.center());
+    Click("btnReverSelect");
+    EXPECT_EQ(ticks(), "-x-");
+}
+
+TEST_F(MainWindowTest, TitlesAreEditedInTheTitleBoxAndInTheGrid) {
+    Start();
+    PickDisc();
+    const QRect row3 = Grid().visualItemRect(Grid().item(2, int(TrackColumn::Timer)));
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, row3.center());
+    auto& titleBox = *Find<QLineEdit>("edtTitleName");
+    EXPECT_EQ(titleBox.text(), "Track3");
+    titleBox.clear();
+    QTest::keyClicks(&titleBox, "Intro (part 1)");
+    // Another row selected by keyboard meanwhile: the clicked row still gets the title.
+    QTest::keyClick(&Grid(), Qt::Key_Up);
+    Click("btnSaveTitle");
+    EXPECT_EQ(Grid().Title(2), "Intro (part 1)");
+    EXPECT_EQ(Grid().item(2, int(TrackColumn::Track))->text(), "Track 3");
+
+    // In place: select the title cell and type over it.
+    Grid().setCurrentCell(0, int(TrackColumn::OutName));
+    QTest::keyClick(&Grid(), Qt::Key_F2);
+    auto* editor = Grid().viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Opening");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits the edit from its event loop.
+    EXPECT_TRUE(WaitFor([&] { return Grid().Title(0) == "Opening"; }));
+}
+
+TEST_F(MainWindowTest, SettingsPageLoadsSavesAndIsHandedToTheWritersAtStart) {
+    TMainForm& form = Start();
+    auto& tabs = *Find<QTabWidget>("MainTabControl");
+    tabs.setCurrentIndex(1);
+    auto& mp3Rate = *Find<QComboBox>("comboRate");
+    auto& waveType = *Find<QComboBox>("comboWaveType");
+    auto& addAlbum = *Find<QCheckBox>("chkAddAlbum");
+    auto& album = *Find<QLineEdit>("edtAlbum");
+    EXPECT_EQ(mp3Rate.currentText(), "br128");
+    EXPECT_EQ(Find<QComboBox>("comboMinRate")->currentText(), "brAutoSelect");
+    EXPECT_EQ(Find<QComboBox>("comboMaxRate")->currentText(), "brAutoSelect");
+    EXPECT_EQ(waveType.currentText(), "RAW PCM");
+    EXPECT_FALSE(album.isEnabled());
+
+    Tick(addAlbum);
+    EXPECT_TRUE(album.isEnabled());
+    // Leaving the page and coming back reloads it: the unsaved tick is gone.
+    tabs.setCurrentIndex(0);
+    tabs.setCurrentIndex(1);
+    EXPECT_FALSE(addAlbum.isChecked());
+    EXPECT_FALSE(album.isEnabled());
+
+    mp3Rate.setCurrentText("br320");
+    waveType.setCurrentText("DVI IMA ADPCM");
+    Find<QComboBox>("comboMinRate")->setCurrentText("br256");
+    Tick(addAlbum);
+    QTest::mouseClick(form.findChild<TEncoderSettingsPage*>()->findChild<QPushButton*>("btnSave"), Qt::LeftButton);
+    EXPECT_EQ(ReadSetting(SettingKey::MP3BitRate), "br320");
+    EXPECT_EQ(ReadSetting(SettingKey::WaveType), "DVI IMA ADPCM");
+    EXPECT_TRUE(ReadBoolSetting(SettingKey::AddId3Album));
+    // Saving does not change the running writers...
+    EXPECT_EQ(components_->MP3Output.BitRate(), TMP3BitRate::br128);
+    EXPECT_EQ(components_->WaveOutput.WavType(), wtPCM);
+
+    // ...the next start hands the stored values over.
+    form_.reset();
+    Start();
+    EXPECT_EQ(components_->MP3Output.BitRate(), TMP3BitRate::br320);
+    EXPECT_EQ(components_->WaveOutput.WavType(), wtDVIADPCM);
+    // The minimum bound needs a nominal bitrate, which the page never sets.
+    EXPECT_EQ(components_->OggOutput.MinimumBitrate(), TVorbisBitRate::brAutoSelect);
+
+    // An empty stored encoding is a stored value: it selects IMA ADPCM too.
+    form_.reset();
+    WriteSetting(SettingKey::WaveType, "");
+    WriteSetting(SettingKey::MP3BitRate, "br999");
+    Start();
+    EXPECT_EQ(components_->WaveOutput.WavType(), wtDVIADPCM);
+    EXPECT_EQ(components_->MP3Output.BitRate(), TMP3BitRate::br128);
+}
+
+TEST_F(MainWindowTest, OptionsDialogSavesOnSaveAndKeepsTheStoreOnCancel) {
+    TMainForm& form = Start();
+    TfrmOP& options = form.OptionsDialog();
+    auto& autoCpu = *options.findChild<QCheckBox*>("chkAutoCPU");
+    auto& slider = *options.findChild<QSlider*>("tbCPUage");
+    auto& eject = *options.findChild<QCheckBox*>("chkEjectCD");
+    EXPECT_EQ(options.windowTitle(), "Option");
+    EXPECT_FALSE(eject.isChecked());
+    EXPECT_EQ(slider.value(), 1);
+    EXPECT_TRUE(slider.isEnabled());
+
+    // Opened from the toolbar; "Cancel" writes nothing but keeps the change on screen.
+    QTimer::singleShot(0, &options, [&] {
+        Tick(eject);
+        QTest::mouseClick(options.findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+    });
+    Click("btnGOption");
+    EXPECT_FALSE(options.isVisible());
+    EXPECT_EQ(ReadSetting(SettingKey::EjectCD), "Default");
+    EXPECT_TRUE(eject.isChecked());
+
+    QTimer::singleShot(0, &options, [&] {
+        slider.setValue(3);
+        Tick(autoCpu);
+        EXPECT_FALSE(slider.isEnabled());
+        QTest::mouseClick(options.findChild<QPushButton*>("btnSave"), Qt::LeftButton);
+    });
+    Click("btnGOption");
+    EXPECT_TRUE(ReadBoolSetting(SettingKey::EjectCD));
+    EXPECT_TRUE(ReadBoolSetting(SettingKey::AutoCPU));
+    EXPECT_FALSE(ReadBoolSetting(SettingKey::RefuseOverwrite));
+    EXPECT_EQ(ReadSetting(SettingKey::CpuInterval), "3");
+
+    // The next start reads the store: "Auto" keeps the slider disabled at 1.
+    form_.reset();
+    TfrmOP& reopened = Start().OptionsDialog();
+    EXPECT_TRUE(reopened.findChild<QCheckBox*>("chkEjectCD")->isChecked());
+    EXPECT_FALSE(reopened.findChild<QSlider*>("tbCPUage")->isEnabled());
+    EXPECT_EQ(reopened.findChild<QSlider*>("tbCPUage")->value(), 1);
+}
+
+TEST_F(MainWindowTest, OptionsDialogReportsAStoredIntervalThatIsNoNumber) {
+    WriteSetting(SettingKey::CpuInterval, "fast");
+    TfrmOP& options = Start().OptionsDialog();
+    EXPECT_EQ(dialogs_.Errors, QStringList{"'fast' is not a valid integer value"});
+    EXPECT_EQ(options.findChild<QSlider*>("tbCPUage")->value(), 1);
+}
+
+// Records the addresses handed to the desktop.
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void Open(const QUrl& url) { Opened.append(url); }
+};
+
+TEST_F(MainWindowTest, AboutLinksAndHelpGoToTheDesktop) {
+    TUrlRecorder recorder;
+    for (const char* scheme : {"https", "mailto", "file"})
+        QDesktopServices::setUrlHandler(scheme, &recorder, "Open");
+    TMainForm& form = Start();
+    TFormAbout& about = form.AboutDialog();
+    EXPECT_EQ(about.windowTitle(), "About");
+    EXPECT_NE(about.findChild<QLabel*>("lblVersion"), nullptr);
+    EXPECT_EQ(about.findChild<QLabel*>("lblVersion")->text(), "Version: 1.0.1.1026");
+
+    QTimer::singleShot(0, &about, [&] {
+        QTest::mouseClick(about.findChild<QLabel*>("lblLink"), Qt::LeftButton);
+        QTest::mouseClick(about.findChild<QLabel*>("lblMail"), Qt::LeftButton);
+        QTest::mouseClick(about.findChild<QPushButton*>("OK"), Qt::LeftButton);
+    });
+    Click("btnAbout");
+    Click("btnHelp");
+    for (const char* scheme : {"https", "mailto", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+
+    ASSERT_EQ(recorder.Opened.size(), 3);
+    EXPECT_EQ(recorder.Opened[0].scheme(), "https");
+    EXPECT_EQ(recorder.Opened[1].toString(), "mailto:support@bramwick.example.org");
+    EXPECT_TRUE(recorder.Opened[2].toLocalFile().endsWith("/Lorvane.html"));
+}
+
+TEST_F(MainWindowTest, OpenDiscImageAddsItAsADriveAndListsIt) {
+    Start();
+    discimage::WriteDiscImage(folder_.File("second.cue"),
+                              {"", "", {{discimage::TSignal::Tone, 150, 0, ""}, {discimage::TSignal::Noise, 75, 0, ""}}});
+    dialogs_.ImageAnswer = QString::fromStdString(folder_.File("second.cue"));
+    Click("btnOpenImage");
+    ASSERT_EQ(Drives().count(), 2);
+    EXPECT_EQ(Drives().currentIndex(), 1);
+    EXPECT_EQ(Drives().currentText(), "Disc image: second.cue");
+    ASSERT_EQ(Grid().rowCount(), 2);
+    EXPECT_EQ(Grid().TimeText(0), "[1] - 0:02");
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
+}
+
+}  // namespace
+
+#include "MainWindowTest.moc"

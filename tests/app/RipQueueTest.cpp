@@ -1,0 +1,200 @@
+// The rip queue on the real window: real image, real writers, files checked
+// against the image's audio.
+#include <QCloseEvent>
+#include <fstream>
+
+#include "SettingKeys.h"
+#include "MainWindowFixture.h"
+
+namespace {
+
+const TShownMessage Finished{"Finished", "Convert was finished!"};
+const TShownMessage Refused{"Waring", "Please make sure you had enter output path and stop playing CD"};
+const TShownMessage NoDrive{"none Driver", "Please select a driver,"};
+const TShownMessage SameName{"Same file name",
+                             "The found same name on the output folder,\r\nPlease change path of output folder or "
+                             "rename \r\nthe file(just change the title name)."};
+
+// The audio bytes of a PCM WAV file: what follows its 44-byte header.
+std::vector<char> WavAudio(const std::string& path) {
+    std::vector<char> file = ReadWholeFile(path);
+    if (file.size() < 44) return {};
+    return {file.begin() + 44, file.end()};
+}
+
+class RipQueueTest : public MainWindowTest {
+protected:
+    // Starts the window with the disc picked, "Wav" chosen and the output folder set.
+    void StartReady() {
+        Start();
+        PickDisc();
+        ChooseFormat("Wav");
+        Folder().setText(OutFolder());
+        // Every status a row passes through, in order.
+        QObject::connect(&Grid(), &QTableWidget::itemChanged, &Grid(), [this](QTableWidgetItem* item) {
+            if (item->column() != int(TrackColumn::Status)) return;
+            const QString label = Grid().item(item->row(), int(TrackColumn::Track))->text();
+            auto& seen = statuses_[label];
+            if (seen.isEmpty() || seen.back() != item->text()) seen.append(item->text());
+        });
+    }
+    // Makes the WAV writer slow enough to be stopped in the middle of a track.
+    void SlowDown() { components_->WaveOutput.SetDelay(25); }
+    bool Idle() { return Item("btnRipCD")->isEnabled() && !Item("btnStopRip")->isEnabled(); }
+    QStringList StatusesOf(int track) { return statuses_.value(QString("Track %1").arg(track)); }
+
+    QMap<QString, QStringList> statuses_;
+};
+
+TEST_F(RipQueueTest, RipsTheTickedTracksOneAfterAnotherIntoWavFiles) {
+    // Overwrite protection on: the files of tracks already done do not halt the queue.
+    StoreFlag(SettingKey::RefuseOverwrite, true);
+    StartReady();
+    Click("btnRipCD");
+    EXPECT_FALSE(Item("btnRipCD")->isEnabled());
+    EXPECT_TRUE(Item("btnStopRip")->isEnabled());
+    EXPECT_FALSE(Drives().isEnabled());
+    EXPECT_TRUE(Folder().isReadOnly());
+
+    ASSERT_TRUE(WaitFor([&] { return !dialogs_.Messages.empty(); }, 60000));
+    EXPECT_EQ(dialogs_.Messages, std::vector<TShownMessage>{Finished});
+    EXPECT_TRUE(Idle());
+    EXPECT_FALSE(Folder().isReadOnly());
+    for (int track = 1; track <= 3; ++track) {
+        SCOPED_TRACE(track);
+        EXPECT_EQ(StatusesOf(track), (QStringList{"Progress", "Done"}));
+        EXPECT_EQ(Grid().ProgressValue(track - 1), 100);
+        EXPECT_EQ(WavAudio(OutFile("Track" + std::to_string(track) + ".wav")), TrackBytes(track));
+    }
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
+}
+
+TEST_F(RipQueueTest, SkipsUntickedRowsAndUsesTheEditedTitle) {
+    StartReady();
+    Grid().SetTicked(0, false);
+    Grid().SetTitle(2, QString::fromUtf8("Schluss – été"));
+    Click("btnRipCD");
+    ASSERT_TRUE(WaitFor([&] { return !dialogs_.Messages.empty(); }, 60000));
+    EXPECT_EQ(Grid().Status(0), "None");
+    EXPECT_FALSE(std::filesystem::exists(OutFile("Track1.wav")));
+    EXPECT_EQ(WavAudio(OutFile("Track2.wav")), TrackBytes(2));
+    EXPECT_EQ(WavAudio(OutFile("Schluss – été.wav")), TrackBytes(3));
+}
+
+TEST_F(RipQueueTest, StopEndsTheRunningTrackAndTheNextRipGoesOnWithTheRest) {
+    StartReady();
+    SlowDown();
+    Click("btnRipCD");
+    ASSERT_TRUE(WaitFor([&] { return Grid().Status(1) == "Progress"; }));
+    Click("btnStopRip");
+    EXPECT_TRUE(Idle());
+    ASSERT_TRUE(WaitFor([&] { return Grid().Status(1) == "User cancel"; }));
+    EXPECT_EQ(Grid().Status(0), "Done");
+    EXPECT_EQ(Grid().Status(2), "None");
+    EXPECT_LT(Grid().ProgressValue(1), 100);
+    // Nothing restarts by itself.
+    QTest::qWait(1500);
+    EXPECT_EQ(Grid().Status(2), "None");
+    EXPECT_TRUE(dialogs_.Messages.empty());
+
+    Click("btnRipCD");
+    ASSERT_TRUE(WaitFor([&] { return !dialogs_.Messages.empty(); }, 60000));
+    EXPECT_EQ(dialogs_.Messages, std::vector<TShownMessage>{Finished});
+    EXPECT_EQ(StatusesOf(2), (QStringList{"Progress", "User cancel"}));
+    EXPECT_EQ(Grid().Status(2), "Done");
+    EXPECT_EQ(WavAudio(OutFile("Track3.wav")), TrackBytes(3));
+    // The stopped track's file is complete as far as it went: a valid header over what was read.
+    const std::vector<char> partial = WavAudio(OutFile("Track2.wav"));
+    const std::vector<char> whole = TrackBytes(2);
+    ASSERT_LT(partial.size(), whole.size());
+    EXPECT_TRUE(std::equal(partial.begin(), partial.end(), whole.begin()));
+}
+
+TEST_F(RipQueueTest, RefusalsShowTheirMessagesAndStartNothing) {
+    struct Case {
+        const char* name;
+        bool pickDisc;
+        QString folder;
+        std::function<void(RipQueueTest&)> arrange;
+        std::vector<TShownMessage> expected;
+        int folderPicks;
+    };
+    const QString titleText =
+        "The title of Track 2 cannot be used as a file name.\r\nPlease change the title name: it must not be "
+        "empty, \".\" or \"..\", and must not contain \"/\".";
+    const Case cases[] = {
+        {"no drive, no folder", false, "", nullptr, {NoDrive, Refused}, 0},
+        {"drive, no folder", true, "", nullptr, {Refused}, 1},
+        {"file exists", true, "out", [](RipQueueTest& t) {
+             t.StoreFlag(SettingKey::RefuseOverwrite, true);
+             std::ofstream(t.OutFile("Track2.wav")) << "old";
+         }, {SameName, Refused}, 0},
+        {"auto wizard", true, "out", [](RipQueueTest& t) {
+             t.StoreFlag(SettingKey::RefuseOverwrite, true);
+             t.StoreFlag(SettingKey::AutoWizard, true);
+             std::ofstream(t.OutFile("Track1.wav")) << "old";
+         }, {SameName}, 0},
+        {"empty title", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, ""); }, {{"Title", titleText}, Refused}, 0},
+        {"title with a folder", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, "a/b"); },
+         {{"Title", titleText}, Refused}, 0},
+        {"title ..", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, ".."); }, {{"Title", titleText}, Refused}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Bramwick", "Tarnhollow").clear();
+        std::filesystem::remove_all(OutFile(""));
+        std::filesystem::create_directories(OutFile(""));
+        form_.reset();
+        dialogs_ = {};
+        dialogs_.FolderAnswer = "/picked/folder";
+        Start();
+        if (c.pickDisc) {
+            PickDisc();
+            ChooseFormat("Wav");
+        }
+        if (!c.folder.isEmpty()) Folder().setText(OutFolder());
+        if (c.arrange) c.arrange(*this);
+
+        Click("btnRipCD");
+        EXPECT_EQ(dialogs_.Messages, c.expected);
+        EXPECT_EQ(dialogs_.FolderPicks, c.folderPicks);
+        if (c.folderPicks) {
+            EXPECT_EQ(Folder().text(), "/picked/folder");
+        }
+        EXPECT_TRUE(Idle());
+        for (int row = 0; row < Grid().rowCount(); ++row) EXPECT_EQ(Grid().Status(row), "None");
+    }
+}
+
+TEST_F(RipQueueTest, AWriterErrorIsShownAndTheRowSaysItFailed) {
+    StartReady();
+    Folder().setText(OutFolder() + "/missing");
+    Click("btnRipCD");
+    auto& label = *Find<QLabel>("lblEx");
+    ASSERT_TRUE(WaitFor([&] { return label.isVisible(); }));
+    EXPECT_TRUE(label.text().contains("missing/Track1.wav")) << label.text().toStdString();
+    EXPECT_EQ(Grid().Status(0), "Failed");
+    EXPECT_EQ(Grid().Status(1), "None");
+    Click("btnStopRip");
+    EXPECT_TRUE(Idle());
+}
+
+TEST_F(RipQueueTest, CloseQueryDuringARipKeepsItRunningOnNoAndStopsItOnYes) {
+    StartReady();
+    SlowDown();
+    Click("btnRipCD");
+    ASSERT_TRUE(WaitFor([&] { return Grid().Status(0) == "Progress"; }));
+
+    dialogs_.AnswerYes = false;
+    EXPECT_FALSE(form_->close());
+    EXPECT_EQ(dialogs_.Questions, (std::vector<TShownMessage>{{"Close application?", "Are you sure?"}}));
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_TRUE(components_->WaveOutput.Busy());
+
+    dialogs_.AnswerYes = true;
+    EXPECT_TRUE(form_->close());
+    EXPECT_TRUE(WaitFor([&] { return !components_->WaveOutput.Busy(); }));
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
+}
+
+}  // namespace
