@@ -182,27 +182,27 @@ int32_t TFLACOut::FillBlock() {
 // Little-endian PCM to 32-bit samples: 16, 24 and 32 bits are signed, 8 bits
 // unsigned (as in WAV files) and moved to the signed range FLAC holds.
 void TFLACOut::WidenSamples(int32_t bytes, int32_t bitsPerSample) {
-    const int32_t width = std::max(bitsPerSample / 8, 1);
-    const int32_t count = bytes / width;
-    widened_.resize(static_cast<std::size_t>(count));
+    const int32_t width = std::clamp(bitsPerSample / 8, 1, 4);
+    const auto count = static_cast<std::size_t>(bytes / width);
+    widened_.resize(count);
     const unsigned char* in = block_.data();
-    for (int32_t i = 0; i < count; ++i, in += width) {
-        switch (width) {
-            case 1:
-                widened_[i] = static_cast<int32_t>(in[0]) - 128;
-                break;
-            case 2:
-                widened_[i] = static_cast<int16_t>(in[0] | (in[1] << 8));
-                break;
-            case 3:
-                // Shift the sign bit into place, then back with sign extension.
-                widened_[i] = static_cast<int32_t>(static_cast<uint32_t>(in[0] << 8 | in[1] << 16 | in[2] << 24)) >> 8;
-                break;
-            default:
-                widened_[i] = static_cast<int32_t>(static_cast<uint32_t>(in[0]) | in[1] << 8 | in[2] << 16 |
-                                                   static_cast<uint32_t>(in[3]) << 24);
-                break;
-        }
+    int32_t* out = widened_.data();
+    switch (width) {
+        case 1:
+            for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<int32_t>(in[i]) - 128;
+            break;
+        case 2:
+            for (std::size_t i = 0; i < count; ++i, in += 2) out[i] = static_cast<int16_t>(in[0] | in[1] << 8);
+            break;
+        case 3:
+            // Shift the sign bit into place, then back with sign extension.
+            for (std::size_t i = 0; i < count; ++i, in += 3)
+                out[i] = static_cast<int32_t>(static_cast<uint32_t>(in[0] << 8 | in[1] << 16 | in[2] << 24)) >> 8;
+            break;
+        default:
+            for (std::size_t i = 0; i < count; ++i, in += 4)
+                out[i] = static_cast<int32_t>(in[0] | in[1] << 8 | in[2] << 16 | static_cast<uint32_t>(in[3]) << 24);
+            break;
     }
 }
 
