@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "CliRun.h"
+#include "support/SmallTmpfs.h"
 
 namespace fs = std::filesystem;
 
@@ -173,27 +173,9 @@ TEST_F(RipCommand, InterruptStopsTheTrackAndKeepsNoFile) {
     EXPECT_TRUE(OutFiles().empty());
 }
 
-// A tmpfs of a few hundred kilobytes, mounted for the test; needs root.
-class TSmallDisk {
-public:
-    explicit TSmallDisk(const std::string& where) : where_(where) {
-        fs::create_directories(where_);
-        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=512k") == 0;
-    }
-    ~TSmallDisk() {
-        if (mounted_) ::umount(where_.c_str());
-    }
-    bool Mounted() const { return mounted_; }
-
-private:
-    std::string where_;
-    bool mounted_ = false;
-};
-
 TEST_F(RipCommand, FullDiskFailsAndLeavesNoFile) {
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
-    TSmallDisk disk(out_);
-    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount tmpfs here";
+    const TSmallTmpfs disk(out_, 512 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
     const TCliResult result = Rip({"--tracks", "1"});
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_NE(result.Err.find("No space left on device"), std::string::npos) << result.Err;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <optional>
 
 #include "support/MemoryInput.h"
+#include "support/SmallTmpfs.h"
 #include "writers/ACS_Wave.h"
 
 namespace fs = std::filesystem;
@@ -530,27 +530,9 @@ TEST_F(WaveOut, AppendScanRefusesFilesItCannotContinue) {
 
 // --- Failures of the file system --------------------------------------------
 
-// A tmpfs of a few kilobytes, mounted for the test; needs root.
-class TSmallDisk {
-public:
-    explicit TSmallDisk(const fs::path& where) : where_(where) {
-        fs::create_directories(where_);
-        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~TSmallDisk() {
-        if (mounted_) ::umount(where_.c_str());
-    }
-    bool Mounted() const { return mounted_; }
-
-private:
-    fs::path where_;
-    bool mounted_ = false;
-};
-
 TEST_F(WaveOut, FullDiskEndsTheRunWithTheSystemsError) {
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
-    TSmallDisk disk(dir_ / "small");
-    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount tmpfs here";
+    const TSmallTmpfs disk(dir_ / "small", 64 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
     for (const TWavType type : {wtPCM, wtDVIADPCM}) {
         path_ = dir_ / "small" / "full.wav";
         TMemoryInput input(StereoPcm(200000));
