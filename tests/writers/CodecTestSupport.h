@@ -1,11 +1,9 @@
 // Shared pieces of the encoder writers' tests: synthetic PCM, a scratch
-// folder per test, the command-line oracles (ffprobe, flac) and a small
-// tmpfs that runs out of space.
+// folder per test, the command-line oracles and an input with a hook.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -21,6 +19,7 @@
 
 #include "support/MemoryInput.h"
 #include "support/RunToEnd.h"
+#include "support/SmallTmpfs.h"
 
 namespace codec_test {
 
@@ -101,28 +100,6 @@ protected:
     fs::path Path(const std::string& name) const { return dir_ / name; }
 
     fs::path dir_;
-};
-
-// A tmpfs of `bytes` mounted on a fresh folder while it lives, for running
-// out of disk space; `Mounted()` is false when not root (the test skips).
-class TSmallTmpfs {
-public:
-    TSmallTmpfs(const fs::path& where, std::size_t bytes) : where_(where) {
-        fs::create_directories(where_);
-        if (::geteuid() != 0) return;
-        const std::string options = "size=" + std::to_string(bytes);
-        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    TSmallTmpfs(const TSmallTmpfs&) = delete;
-    TSmallTmpfs& operator=(const TSmallTmpfs&) = delete;
-    ~TSmallTmpfs() {
-        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const noexcept { return mounted_; }
-
-private:
-    fs::path where_;
-    bool mounted_ = false;
 };
 
 // An input that calls `onRead` before its n-th read (1-based), e.g. to stop
