@@ -5,10 +5,11 @@
 //
 // Thread safety: queries, setters and Init from the caller's thread;
 // ReadData and Flush from the running output's worker between that Init and
-// Flush. The drive activation count is not locked: one thread at a time.
+// Flush.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -84,7 +85,10 @@ private:
 
     TCDRipBinding& binding_;
     std::string programFolder_;
-    int32_t driveActivations_ = 0;
+    // Changed by one thread at a time (queries and Init on the caller's
+    // thread, Flush on the worker); atomic so that a query made meanwhile
+    // reads a whole value.
+    std::atomic<int32_t> driveActivations_{0};
     int32_t currentDrive_ = 0;
     int32_t startTrack_ = 0;
     int32_t endTrack_ = 0;

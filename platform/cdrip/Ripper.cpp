@@ -89,7 +89,7 @@ bool TRipper::IsAudioPlaying() {
 
 void TRipper::Eject() {
     TDrive* drive = ActiveDrive();
-    if (drive == nullptr) return;
+    if (drive == nullptr || drive->IsImage()) return;
     range_.reset();
     toc_.clear();
     drive->Eject();
