@@ -19,6 +19,8 @@ TRipInterruptGuard::TRipInterruptGuard() {
     interruptRequested = false;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
+    // A second Ctrl-C ends the program at once, should a stop ever hang.
+    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &previousInt);
     sigaction(SIGTERM, &action, &previousTerm);
