@@ -4,6 +4,9 @@
 #include <cctype>
 
 #include "CliCommand.h"
+#include "writers/ACS_FLAC.h"
+#include "writers/ACS_LAME.h"
+#include "writers/ACS_Vorbis.h"
 #include "writers/ACS_Wave.h"
 
 namespace {
@@ -35,6 +38,45 @@ std::unique_ptr<TACSFileOut> MakeWave(const TRipFormatOptions& options) {
     return writer;
 }
 
+// The MP3 writer at the bit rate given (br128 by default), as the settings
+// page names the bit rates.
+std::unique_ptr<TACSFileOut> MakeMP3(const TRipFormatOptions& options) {
+    auto writer = std::make_unique<TMP3Out>();
+    const std::string name = OptionOr(options, "mp3-bitrate", "br128");
+    const auto rate = MP3BitRateFromName(name);
+    if (!rate) throw TCliUsageError("--mp3-bitrate takes br8, br16, ... br320, not \"" + name + "\"");
+    writer->SetBitRate(*rate);
+    return writer;
+}
+
+// The ID3 choices of the settings page: the track's title, its number, the album.
+void TagMP3Track(TACSFileOut& writer, const TRipFormatOptions& options, const TRipTrackInfo& track) {
+    auto& mp3 = static_cast<TMP3Out&>(writer);
+    if (options.count("id3-title")) mp3.Id3TagTitle = track.Title;
+    if (options.count("id3-track")) mp3.Id3TagTrack = std::to_string(track.Number);
+    if (const std::string album = OptionOr(options, "album", ""); !album.empty()) mp3.Id3TagAlbum = album;
+}
+
+TVorbisBitRate VorbisBitRateOption(const TRipFormatOptions& options, const std::string& option) {
+    const std::string name = OptionOr(options, option, "brAutoSelect");
+    const auto rate = VorbisBitRateFromName(name);
+    if (!rate) throw TCliUsageError("--" + option + " takes brAutoSelect, br45, ... br499, not \"" + name + "\"");
+    return *rate;
+}
+
+// The Ogg Vorbis writer with the bounds handed over as the application hands
+// its saved ones: through the setters, which keep them only beside a nominal
+// rate, so that the file is encoded in quality mode.
+std::unique_ptr<TACSFileOut> MakeVorbis(const TRipFormatOptions& options) {
+    auto writer = std::make_unique<TVorbisOut>();
+    writer->SetFileMode(foRewrite);
+    writer->SetMinimumBitrate(VorbisBitRateOption(options, "ogg-min"));
+    writer->SetDesiredMaximumBitrate(VorbisBitRateOption(options, "ogg-max"));
+    return writer;
+}
+
+std::unique_ptr<TACSFileOut> MakeFLAC(const TRipFormatOptions&) { return std::make_unique<TFLACOut>(); }
+
 }  // namespace
 
 const std::vector<TRipFormat>& RipFormats() {
@@ -45,9 +87,21 @@ const std::vector<TRipFormat>& RipFormats() {
          {{"wav-type", "pcm|adpcm", "PCM (the default) or IMA ADPCM, 4 bits a sample"}},
          MakeWave,
          nullptr},
-        {"ogg", ".ogg", {}, nullptr, nullptr},
-        {"flac", ".flac", {}, nullptr, nullptr},
-        {"mp3", ".mp3", {}, nullptr, nullptr},
+        {"ogg",
+         ".ogg",
+         {{"ogg-min", "NAME", "lowest bit rate, brAutoSelect (the default), br45 ... br499"},
+          {"ogg-max", "NAME", "highest bit rate, brAutoSelect (the default), br45 ... br499"}},
+         MakeVorbis,
+         nullptr},
+        {"flac", ".flac", {}, MakeFLAC, nullptr},
+        {"mp3",
+         ".mp3",
+         {{"mp3-bitrate", "NAME", "constant bit rate, br8 ... br320 (default br128)"},
+          {"id3-title", "", "the track's title as the ID3 title"},
+          {"id3-track", "", "the track number as the ID3 track"},
+          {"album", "TEXT", "the ID3 album"}},
+         MakeMP3,
+         TagMP3Track},
     };
     return formats;
 }

@@ -36,7 +36,7 @@ struct TRipFormat {
     // option value. Empty while the format's writer is not part of the build.
     std::function<std::unique_ptr<TACSFileOut>(const TRipFormatOptions&)> Make;
     // Optional: per-track settings (tags), called before each track's Run.
-    std::function<void(TACSFileOut&, const TRipTrackInfo&)> BeforeTrack;
+    std::function<void(TACSFileOut&, const TRipFormatOptions&, const TRipTrackInfo&)> BeforeTrack;
 };
 
 const std::vector<TRipFormat>& RipFormats();

@@ -153,7 +153,7 @@ bool TRipJob::RunWriter(const TRipTarget& target) {
     cd_.SetStartTrack(target.Track);
     cd_.SetEndTrack(cd_.StartTrack());
     writer_->FileName = target.PartialPath;
-    if (options_.Format->BeforeTrack) options_.Format->BeforeTrack(*writer_, {target.Track, target.Title});
+    if (options_.Format->BeforeTrack) options_.Format->BeforeTrack(*writer_, options_.FormatOptions, {target.Track, target.Title});
 
     std::optional<TRipProgressBar> bar;
     if (progress_) bar.emplace(progress_, label);
