@@ -102,12 +102,11 @@ void TMainForm::BuildMainToolbar() {
     QAction* help = AddToolItem(QStringLiteral("Help"), "help-contents", QStyle::SP_DialogHelpButton,
                                 QStringLiteral("btnHelp"));
 
-    // All items the same width.
+    // The classic items share one width; the longer image item keeps its own.
+    const QList<QAction*> classic = {btnRipCD_, btnStopRip_, refresh, option, about, help};
     int widest = 0;
-    for (QAction* item : bar->actions())
-        if (QWidget* button = bar->widgetForAction(item)) widest = std::max(widest, button->sizeHint().width());
-    for (QAction* item : bar->actions())
-        if (QWidget* button = bar->widgetForAction(item)) button->setMinimumWidth(widest);
+    for (QAction* item : classic) widest = std::max(widest, bar->widgetForAction(item)->sizeHint().width());
+    for (QAction* item : classic) bar->widgetForAction(item)->setMinimumWidth(widest);
 
     connect(btnRipCD_, &QAction::triggered, this,
             [this] { RunGuarded(dialogs_, this, [&] { controller_->btnConvertCDClick(); }); });
