@@ -120,10 +120,10 @@ void TMP3Out::WriteEncoded(int result) {
 }
 
 void TMP3Out::Finish() {
-    // Whatever fails, the encoder, the file and the input are all released;
-    // the first failure is then reported.
     if (!runOpen_) return;  // already finished: a failed Finish is retried once
     runOpen_ = false;
+    // Whatever fails, the encoder, the file and the input are all released;
+    // the first failure is then reported.
     std::exception_ptr failure;
     try {
         WriteTagAndFlush();
