@@ -126,6 +126,8 @@ void TCDPlayer::PlayTrack(int track) {
         ForceClose();
         throw EACSException("Device is not ready");
     }
+    // A drive that stopped being ready since the status check has no tracks:
+    // the track is then out of range.
     if (track < 1 || track > kMaxTrack || track > PlayerTrackCount()) {
         ForceClose();
         throw EACSException("Track out of range.");
