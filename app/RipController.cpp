@@ -135,11 +135,14 @@ void TRipController::RipTrack(int track) {
     writer.FileName = (folder + QLatin1Char('/') + view_.Page->Grid().Title(*row) + format->Extension).toStdString();
     if (&writer == &components_.MP3Output) ApplyId3Tags(track);
 
+    view_.ErrorLabel->hide();
+    writer.Run();
+    // Recorded only once the run is on: a writer still busy with a stopped
+    // run refuses it, and that run's late events must keep their own row.
+    // Every event of this run is queued, so it is handled after this point.
     currentWriter_ = &writer;
     stopped_ = false;
     runTrack_[&writer] = track;
-    view_.ErrorLabel->hide();
-    writer.Run();
 }
 
 void TRipController::ApplyId3Tags(int track) {
