@@ -4,6 +4,7 @@
 #   ./lorvane.sh test       install dependencies, build, and run every test
 #   ./lorvane.sh test-tsan  the threaded suites under ThreadSanitizer
 #   ./lorvane.sh test-asan  the whole suite under AddressSanitizer + UBSan
+#   ./lorvane.sh fuzz [SECONDS]  each libFuzzer target for SECONDS (default 60)
 #   ./lorvane.sh build      install dependencies and build only
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -52,8 +53,24 @@ case "${1:-}" in
       LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp" \
       run_ctest build-asan
     ;;
+  fuzz)
+    scripts/install-deps.sh
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B build-fuzz -G Ninja -DLORVANE_FUZZ=ON -DLORVANE_SANITIZE=address \
+      -DLORVANE_BUILD_APP=OFF -DLORVANE_BUILD_TESTS=OFF -DLORVANE_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-fuzz -j "$JOBS" --target fuzz_wave_scan fuzz_ini_file fuzz_disc_image
+    corpus=$(mktemp -d)
+    fuzz/make-seeds.sh "$corpus"
+    for target in wave_scan ini_file disc_image; do
+      echo "fuzzing $target for ${2:-60} s"
+      (cd "$corpus" && LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp" \
+        "$ROOT/build-fuzz/bin/fuzz_$target" -max_total_time="${2:-60}" -max_len=65536 -print_final_stats=0 \
+        "$corpus/$target" 2>&1 | grep -E '^(Done|==[0-9]+==|SUMMARY|artifact)' || true)
+      [ -z "$(ls "$corpus" | grep -E '^(crash|leak|timeout|oom)-')" ] || { echo "fuzz_$target found a failure"; exit 1; }
+    done
+    rm -rf "$corpus"
+    ;;
   *)
-    sed -n '2,8p' "$0"
+    sed -n '2,9p' "$0"
     exit 2
     ;;
 esac

@@ -9,3 +9,8 @@ elseif(LORVANE_SANITIZE STREQUAL "address")
 elseif(NOT LORVANE_SANITIZE STREQUAL "")
   message(FATAL_ERROR "LORVANE_SANITIZE must be empty, 'thread' or 'address'")
 endif()
+
+# Everything a fuzz target links is instrumented for coverage.
+if(LORVANE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
