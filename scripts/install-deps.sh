@@ -19,7 +19,7 @@ PACKAGES=(
   # tests that look at the real window, and desktop file checks
   xvfb xauth desktop-file-utils
   # benchmarks
-  strace hyperfine
+  strace hyperfine time
 )
 
 missing=()
