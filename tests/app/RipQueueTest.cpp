@@ -3,8 +3,11 @@
 #include <QCloseEvent>
 #include <fstream>
 
+#include <QTabWidget>
+
 #include "SettingKeys.h"
 #include "MainWindowFixture.h"
+#include "support/FfmpegPcm.h"
 
 namespace {
 
@@ -67,6 +70,67 @@ TEST_F(RipQueueTest, RipsTheTickedTracksOneAfterAnotherIntoWavFiles) {
         EXPECT_EQ(WavAudio(OutFile("Track" + std::to_string(track) + ".wav")), TrackBytes(track));
     }
     EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
+}
+
+TEST_F(RipQueueTest, EachFormatRipsWithItsWriterIntoItsExtension) {
+    struct Case {
+        const char* format;
+        const char* file;
+        bool lossless;
+    };
+    StartReady();
+    for (const Case& c : {Case{"Ape", "Track2.ape", true}, Case{"Wav", "Track2.wav", true},
+                          Case{"FLAC", "Track2.flac", true}, Case{"Ogg", "Track2.ogg", false},
+                          Case{"MP3", "Track2.mp3", false}}) {
+        SCOPED_TRACE(c.format);
+        ChooseFormat(c.format);
+        Grid().SetTicked(0, false);
+        Grid().SetTicked(2, false);
+        dialogs_.Messages.clear();
+        Click("btnRipCD");
+        ASSERT_TRUE(WaitFor([&] { return !dialogs_.Messages.empty(); }, 60000));
+        EXPECT_EQ(dialogs_.Messages, std::vector<TShownMessage>{Finished});
+        EXPECT_EQ(Grid().Status(1), "Done");
+
+        const TFfmpegResult decoded = DecodeWithFfmpeg(OutFile(c.file));
+        EXPECT_TRUE(decoded.ok) << decoded.errors;
+        const std::vector<char> source = TrackBytes(2);
+        if (c.lossless) {
+            EXPECT_TRUE(decoded.pcm == source);
+        } else {
+            // Lossy encoders add their delay and padding; the length stays close.
+            EXPECT_NEAR(double(decoded.pcm.size()), double(source.size()), 0.05 * double(source.size()));
+        }
+    }
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
+}
+
+TEST_F(RipQueueTest, Mp3TracksCarryTheChosenId3Tags) {
+    for (const char* flag : {SettingKey::AddId3Title, SettingKey::AddId3Track, SettingKey::AddId3Album})
+        StoreFlag(flag, true);
+    StartReady();
+    auto& tabs = *Find<QTabWidget>("MainTabControl");
+    tabs.setCurrentIndex(1);
+    QTest::keyClicks(Find<QLineEdit>("edtAlbum"), "Demo Album");
+    tabs.setCurrentIndex(0);
+    ChooseFormat("MP3");
+    Grid().SetTicked(0, false);
+    Grid().SetTicked(2, false);
+    Grid().SetTitle(1, "Harbour Walk");
+    Click("btnRipCD");
+    ASSERT_TRUE(WaitFor([&] { return !dialogs_.Messages.empty(); }, 60000));
+
+    const std::string command = "ffprobe -v error -show_entries format_tags=title,track,album -of default=nw=1 '" +
+                                OutFile("Harbour Walk.mp3") + "'";
+    std::string tags;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) tags += buffer;
+        ::pclose(pipe);
+    }
+    EXPECT_NE(tags.find("TAG:title=Harbour Walk"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("TAG:track=2"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("TAG:album=Demo Album"), std::string::npos) << tags;
 }
 
 TEST_F(RipQueueTest, SkipsUntickedRowsAndUsesTheEditedTitle) {
