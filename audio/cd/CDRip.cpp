@@ -18,6 +18,19 @@ TCDRipBinding::TCDRipBinding(std::string libraryFile, std::unique_ptr<TPlatformF
 
 TCDRipBinding::~TCDRipBinding() { Unload(); }
 
+// A bare library name is looked for beside the executable, then in ../lib,
+// then through the system's search. The executable's RPATH says the same, but
+// dlopen applies it only when called from the executable itself, which a
+// sanitizer's interceptor of dlopen is not.
+static void* OpenLibrary(const std::string& file) {
+    if (file.find('/') == std::string::npos) {
+        const std::string folder = ProgramFolder();
+        for (const std::string& candidate : {folder + file, folder + "../lib/" + file})
+            if (access(candidate.c_str(), F_OK) == 0) return dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 template <typename Entry>
 static bool Resolve(void* handle, const char* name, Entry& entry) {
     entry = reinterpret_cast<Entry>(dlsym(handle, name));
@@ -49,7 +62,7 @@ void TCDRipBinding::WriteSettings() {
 
 void TCDRipBinding::LoadRipperLibrary(const std::string& folder) {
     if (RipperLoaded()) return;
-    handle_.reset(dlopen(libraryFile_.c_str(), RTLD_NOW | RTLD_LOCAL));
+    handle_.reset(OpenLibrary(libraryFile_));
     if (!handle_) return;
     if (!ResolveEntries()) {
         // A library without every entry point is as good as missing.

@@ -33,8 +33,8 @@ struct TCDRipEntries {
 
 class TCDRipBinding {
 public:
-    // `libraryFile` is loaded through the library search (an RPATH of
-    // $ORIGIN finds ours beside the executable), or by path when it has a "/".
+    // A bare `libraryFile` is loaded from beside the executable, from ../lib,
+    // or through the system's library search; one with a "/" by its path.
     explicit TCDRipBinding(std::string libraryFile = "libcdrip.so",
                            std::unique_ptr<TPlatformFamilyQuery> platform = std::make_unique<TSystemPlatformFamily>());
     TCDRipBinding(const TCDRipBinding&) = delete;
