@@ -37,7 +37,7 @@ public:
         if (failAtRead > 0 && readCount >= failAtRead) throw EACSException("read failed");
         const std::size_t limit = maxChunk > 0 ? std::min<std::size_t>(capacity, maxChunk) : capacity;
         const std::size_t count = std::min(limit, data_.size() - offset_);
-        std::memcpy(buffer, data_.data() + offset_, count);
+        if (count > 0) std::memcpy(buffer, data_.data() + offset_, count);
         offset_ += count;
         position_ += static_cast<int32_t>(count);
         return static_cast<int32_t>(count);
