@@ -4,6 +4,11 @@
 //
 // Not thread-safe: one thread at a time uses a compressor. After a failure
 // every further call reports that failure's code.
+//
+// A compression that received no audio still completes its file: descriptor
+// and header with no frames and no seek table. The format cannot hold zero
+// blocks, so decoders (FFmpeg among them) refuse such a file, but the rip of
+// an empty range ends as a rip of nothing rather than as an error.
 #pragma once
 
 #include <cstdint>
