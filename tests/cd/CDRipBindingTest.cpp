@@ -84,6 +84,20 @@ TEST_F(StandInTest, SettingsFileKeepsForeignKeysAndNamesTheTransportLayer) {
     }
 }
 
+TEST(SettingsFolder, ProgramFolderWhenWritableElseTheUserConfiguration) {
+    TTempFolder program, config;
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string previous = saved ? saved : "";
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    EXPECT_EQ(SettingsFolder(program.Path()), program.Path());
+    EXPECT_EQ(SettingsFolder(program.File("missing")), config.Path() + "Bramwick/");
+    EXPECT_TRUE(std::filesystem::is_directory(config.File("Bramwick")));
+    if (saved)
+        setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(StandInTest, DeInitRunsOnceBeforeTheLibraryIsUnloaded) {
     auto binding = MakeBinding();
     { TCDIn input(*binding, folder.Path()); }
