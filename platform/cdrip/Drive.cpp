@@ -14,6 +14,11 @@ std::string Trimmed(const char* text) {
     return value.substr(first, value.find_last_not_of(' ') - first + 1);
 }
 
+bool HoldsDisc(CdIo_t* cdio) {
+    const discmode_t mode = cdio_get_discmode(cdio);
+    return mode != CDIO_DISC_MODE_NO_INFO && mode != CDIO_DISC_MODE_ERROR;
+}
+
 class TPhysicalDrive : public TDrive {
 public:
     explicit TPhysicalDrive(std::string device) : device_(std::move(device)) {}
@@ -40,7 +45,7 @@ public:
     CdIo_t* Disc(bool recheck) override {
         if (recheck || !cdio_) {
             cdio_.reset(cdio_open(device_.c_str(), DRIVER_DEVICE));
-            if (cdio_ && cdio_get_discmode(cdio_.get()) == CDIO_DISC_MODE_NO_INFO) cdio_.reset();
+            if (cdio_ && !HoldsDisc(cdio_.get())) cdio_.reset();
         }
         return cdio_.get();
     }
