@@ -6,6 +6,7 @@
 #include "CliCommand.h"
 #include "writers/ACS_FLAC.h"
 #include "writers/ACS_LAME.h"
+#include "writers/ACS_MAC.h"
 #include "writers/ACS_Vorbis.h"
 #include "writers/ACS_Wave.h"
 
@@ -77,11 +78,25 @@ std::unique_ptr<TACSFileOut> MakeVorbis(const TRipFormatOptions& options) {
 
 std::unique_ptr<TACSFileOut> MakeFLAC(const TRipFormatOptions&) { return std::make_unique<TFLACOut>(); }
 
+// The APE writer at the compression level given (2000 by default).
+std::unique_ptr<TACSFileOut> MakeAPE(const TRipFormatOptions& options) {
+    auto writer = std::make_unique<TMACOut>();
+    const std::string level = OptionOr(options, "ape-level", "2000");
+    if (level != "1000" && level != "2000" && level != "3000" && level != "4000")
+        throw TCliUsageError("--ape-level takes 1000, 2000, 3000 or 4000, not \"" + level + "\"");
+    writer->SetCompressionLevel(std::stoi(level));
+    return writer;
+}
+
 }  // namespace
 
 const std::vector<TRipFormat>& RipFormats() {
     static const std::vector<TRipFormat> formats = {
-        {"ape", ".ape", {}, nullptr, nullptr},
+        {"ape",
+         ".ape",
+         {{"ape-level", "1000|2000|3000|4000", "compression level: fast, normal (the default), high, extra high"}},
+         MakeAPE,
+         nullptr},
         {"wav",
          ".wav",
          {{"wav-type", "pcm|adpcm", "PCM (the default) or IMA ADPCM, 4 bits a sample"}},

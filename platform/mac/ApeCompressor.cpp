@@ -58,9 +58,10 @@ void TApeCompressor::UnlockBuffer(int bytesAdded, bool process) {
     CheckRunning();
     if (bytesAdded < 0 || std::size_t(bytesAdded) > frameBuffer_.size() - buffered_)
         throw TApeError(ERROR_INVALID_FUNCTION_PARAMETER);
-    audioBytes_ += bytesAdded;
-    if (maxAudioBytes_ >= 0 && audioBytes_ > maxAudioBytes_)
+    // More audio than announced is refused whole; what came before stays.
+    if (maxAudioBytes_ >= 0 && audioBytes_ + bytesAdded > maxAudioBytes_)
         throw TApeError(ERROR_APE_COMPRESS_TOO_MUCH_DATA);
+    audioBytes_ += bytesAdded;
     buffered_ += std::size_t(bytesAdded);
     if (process && buffered_ == frameBuffer_.size()) EncodeBufferedFrame();
 }

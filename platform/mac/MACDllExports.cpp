@@ -32,8 +32,10 @@ int Guarded(APE_COMPRESS_HANDLE handle, Action action) {
     } catch (...) {
         code = ERROR_BAD_PARAMETER;
     }
-    // A misuse of the interface does not spoil the compression.
-    if (code != ERROR_INVALID_FUNCTION_PARAMETER) compressor->SetFailure(code);
+    // A refused call (a misuse, or audio beyond the announced amount) leaves
+    // the compression intact; any other failure ends it.
+    if (code != ERROR_INVALID_FUNCTION_PARAMETER && code != ERROR_APE_COMPRESS_TOO_MUCH_DATA)
+        compressor->SetFailure(code);
     return code;
 }
 

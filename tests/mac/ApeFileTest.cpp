@@ -326,12 +326,16 @@ TEST_F(ApeFileTest, InterfaceReportsErrorCodes) {
         EXPECT_EQ(StartCompressor(compressor.get(), PathOf("a.ape"), 2, 2500), 5000);
     }
     {
-        // More audio than announced.
+        // More audio than announced is refused; the file keeps what came before.
         TCompressor compressor = CreateCompressor();
         ASSERT_EQ(StartCompressor(compressor.get(), PathOf("b.ape"), 2, 2000, 40), 0);
-        EXPECT_EQ(c_APECompress_AddData(compressor.get(), const_cast<uint8_t*>(pcm.data()), 48), 6000);
-        // The failure sticks: the file cannot be completed.
-        EXPECT_EQ(c_APECompress_Finish(compressor.get(), nullptr, 0, 0), 6000);
+        EXPECT_EQ(c_APECompress_AddData(compressor.get(), const_cast<uint8_t*>(pcm.data()), 40), 0);
+        EXPECT_EQ(c_APECompress_AddData(compressor.get(), const_cast<uint8_t*>(pcm.data() + 40), 8), 6000);
+        EXPECT_EQ(c_APECompress_Finish(compressor.get(), nullptr, 0, 0), 0);
+        const TFfmpegResult decoded = DecodeWithFfmpeg(PathOf("b.ape"));
+        EXPECT_TRUE(decoded.ok) << decoded.errors;
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + 40, decoded.pcm.begin(), decoded.pcm.end(),
+                               [](uint8_t a, char b) { return a == uint8_t(b); }));
     }
     {
         // Unlocking more than the locked buffer offers.

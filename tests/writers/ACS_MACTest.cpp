@@ -124,13 +124,17 @@ TEST_F(ACS_MACTest, FailuresReachOnThreadException) {
         EXPECT_EQ(RunToEnd(writer_).error, "File name is not assigned.");
     }
     {
-        // The library refuses more audio than it was told of.
+        // The library refuses the chunk that goes beyond the audio it was
+        // told of; the file still holds the chunk before it.
         TMemoryInput input(pcm);
-        writer_.SetMaxAudioBytes(1000);
+        writer_.SetMaxAudioBytes(70000);
         const TRunOutcome outcome = Rip(input, Path("too-much.ape"));
         writer_.SetMaxAudioBytes(-1);
         EXPECT_EQ(outcome.error, "APECompress.UnlockBuffer Error: 6000");
         EXPECT_EQ(input.flushCount, input.initCount);
+        const TFfmpegResult decoded = DecodeWithFfmpeg(Path("too-much.ape").string());
+        EXPECT_TRUE(decoded.ok) << decoded.errors;
+        EXPECT_TRUE(decoded.pcm == std::vector<char>(pcm.begin(), pcm.begin() + 65536));
     }
 }
 
