@@ -53,7 +53,8 @@ TMainForm::TMainForm(TUserDialogs& dialogs, std::unique_ptr<TRipComponents> comp
     controller_ = new TRipController(
         *components_, dialogs_,
         {this, ripPage_, settingsPage_, lblEx_, [this](bool busy) { SetBusy(busy); }}, this);
-    for (const TOutputFormat& format : components_->Formats()) BindWriterEvents(*format.Writer, *controller_);
+    auto* writerEvents = new TWriterEvents(*controller_, this);
+    for (const TOutputFormat& format : components_->Formats()) writerEvents->Bind(*format.Writer);
     BuildMainToolbar();
 
     connect(mainTabControl_, &QTabWidget::currentChanged, this, &TMainForm::TabChanged);
@@ -67,8 +68,8 @@ TMainForm::TMainForm(TUserDialogs& dialogs, std::unique_ptr<TRipComponents> comp
     aboutDialog_ = new TFormAbout(this);
 }
 
-// The components go first: their workers are ended while the controller that
-// receives their events still exists.
+// The components go first: their workers are ended while the controller and
+// the event queue that receive their events still exist.
 TMainForm::~TMainForm() { components_.reset(); }
 
 QAction* TMainForm::AddToolItem(const QString& caption, const char* themeName, int fallback,

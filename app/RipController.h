@@ -6,7 +6,7 @@
 // "None" row is left and "Convert was finished!" is shown.
 //
 // Runs on the GUI thread only; the writers' events reach it through
-// BindWriterEvents (WriterEvents.h).
+// TWriterEvents (WriterEvents.h).
 #pragma once
 
 #include <QObject>

@@ -1,29 +1,42 @@
 #include "WriterEvents.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
 #include "RipController.h"
 #include "pipeline/ACS_Classes.h"
 
-void BindWriterEvents(TACSOutput& writer, TRipController& controller) {
-    // The controller outlives the writers' workers (the main window shuts the
-    // writers down first); the queued call is dropped if it is gone by then.
-    TRipController* target = &controller;
-    writer.OnProgress = [target](TACSOutput* sender) {
+TWriterEvents::TWriterEvents(TRipController& controller, QObject* parent)
+    : QObject(parent), controller_(controller) {}
+
+void TWriterEvents::Bind(TACSOutput& writer) {
+    writer.OnProgress = [this](TACSOutput* sender) {
         const int percent = sender->Progress();
-        QMetaObject::invokeMethod(
-            target, [target, sender, percent] { target->WriterProgress(sender, percent); },
-            Qt::QueuedConnection);
+        Post([this, sender, percent] { controller_.WriterProgress(sender, percent); });
     };
-    writer.OnDone = [target](TACSOutput* sender) {
-        QMetaObject::invokeMethod(
-            target, [target, sender] { target->WriterDone(sender); }, Qt::QueuedConnection);
-    };
-    writer.OnThreadException = [target](TACSOutput* sender, const std::exception& e) {
+    writer.OnDone = [this](TACSOutput* sender) { Post([this, sender] { controller_.WriterDone(sender); }); };
+    writer.OnThreadException = [this](TACSOutput* sender, const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
-        QMetaObject::invokeMethod(
-            target, [target, sender, message] { target->WriterFailed(sender, message); },
-            Qt::QueuedConnection);
+        Post([this, sender, message] { controller_.WriterFailed(sender, message); });
     };
+}
+
+void TWriterEvents::Post(std::function<void()> event) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        pending_.push_back(std::move(event));
+    }
+    QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
+}
+
+void TWriterEvents::Drain() {
+    for (;;) {
+        std::function<void()> event;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (pending_.empty()) return;
+            event = std::move(pending_.front());
+            pending_.pop_front();
+        }
+        event();
+    }
 }

@@ -68,13 +68,8 @@ bool WaitFor(Condition condition, int timeoutMs = 20000) {
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
-inline QApplication& GuiApplication() {
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
-}
+// The suite's application, alive from before the first test to after the last.
+QApplication& GuiApplication();
 
 // Three short audio tracks: 16 s, 4 s and 5 s.
 inline discimage::TDiscLayout ShortDisc() {
