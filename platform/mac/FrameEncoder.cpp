@@ -27,28 +27,32 @@ bool AllZero(const int32_t* values, std::size_t count) {
 TFrameEncoder::TFrameEncoder(int channels, int level)
     : channels_(channels), predictorX_(level), predictorY_(level) {}
 
-void TFrameEncoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t>& out) {
-    const uint32_t crc = Crc32(pcm, std::size_t(blocks) * channels_ * 2) >> 1;
-    uint32_t special = 0;
+uint32_t TFrameEncoder::PrepareSequences(const uint8_t* pcm, uint32_t blocks) {
     x_.resize(blocks + 1);
     x_[0] = 0;
     if (channels_ == 1) {
         for (uint32_t i = 0; i < blocks; ++i) x_[i + 1] = Sample(pcm, i);
-        if (AllZero(X(), blocks)) special = kSpecialSilentChannel1;
-    } else {
-        y_.resize(blocks);
-        bool silent0 = true, silent1 = true;
-        for (uint32_t i = 0; i < blocks; ++i) {
-            const int32_t a = Sample(pcm, 2 * i), b = Sample(pcm, 2 * i + 1);
-            silent0 &= a == 0;
-            silent1 &= b == 0;
-            y_[i] = b - a;
-            x_[i + 1] = a + y_[i] / 2;  // truncating division, as the decoder inverts it
-        }
-        if (silent1) special |= kSpecialSilentChannel1;
-        if (silent0) special |= kSpecialSilentChannel0;
-        if (AllZero(y_.data(), blocks)) special |= kSpecialPseudoStereo;
+        return AllZero(X(), blocks) ? kSpecialSilentChannel1 : 0;
     }
+    y_.resize(blocks);
+    bool silent0 = true, silent1 = true;
+    for (uint32_t i = 0; i < blocks; ++i) {
+        const int32_t a = Sample(pcm, 2 * i), b = Sample(pcm, 2 * i + 1);
+        silent0 &= a == 0;
+        silent1 &= b == 0;
+        y_[i] = b - a;
+        x_[i + 1] = a + y_[i] / 2;  // truncating division, as the decoder inverts it
+    }
+    uint32_t special = 0;
+    if (silent1) special |= kSpecialSilentChannel1;
+    if (silent0) special |= kSpecialSilentChannel0;
+    if (AllZero(y_.data(), blocks)) special |= kSpecialPseudoStereo;
+    return special;
+}
+
+void TFrameEncoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t>& out) {
+    const uint32_t crc = Crc32(pcm, std::size_t(blocks) * channels_ * 2) >> 1;
+    const uint32_t special = PrepareSequences(pcm, blocks);
 
     AppendBigEndian32(out, special != 0 ? crc | kCrcHasSpecialCode : crc);
     if (special != 0) AppendBigEndian32(out, special);

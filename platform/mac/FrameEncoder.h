@@ -19,6 +19,8 @@ public:
     void Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t>& out);
 
 private:
+    // Fills X (and Y) from the PCM; returns the frame's special codes.
+    uint32_t PrepareSequences(const uint8_t* pcm, uint32_t blocks);
     void EncodeMono(uint32_t blocks, std::vector<uint8_t>& out);
     void EncodeStereo(uint32_t blocks, std::vector<uint8_t>& out);
     const int32_t* X() const { return x_.data() + 1; }
