@@ -71,9 +71,16 @@ public:
         const uint32_t value = residual > 0 ? 2 * static_cast<uint32_t>(residual) - 1
                                             : 0u - 2 * static_cast<uint32_t>(residual);
         const uint32_t pivot = ksum_ >= 64 ? ksum_ >> 5 : 1;
-        // Mostly the value lies below the pivot: no division then.
-        const uint32_t overflow = value < pivot ? 0 : value / pivot;
-        const uint32_t base = value - overflow * pivot;
+        // The overflow is mostly below 4: a few subtractions beat a division.
+        uint32_t overflow = 0, base = value;
+        while (base >= pivot && overflow < 4) {
+            base -= pivot;
+            ++overflow;
+        }
+        if (base >= pivot) {
+            overflow += base / pivot;
+            base %= pivot;
+        }
         ksum_ += ((value + 1) >> 1) - ((ksum_ + 16) >> 5);
         if (overflow < kOverflowEscape && pivot < 65536) {
             coder.EncodeFrequency(kOverflowTotals[overflow],
