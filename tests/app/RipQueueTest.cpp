@@ -156,9 +156,8 @@ TEST_F(RipQueueTest, StopEndsTheRunningTrackAndTheNextRipGoesOnWithTheRest) {
     EXPECT_EQ(Grid().Status(0), "Done");
     EXPECT_EQ(Grid().Status(2), "None");
     EXPECT_LT(Grid().ProgressValue(1), 100);
-    // Nothing restarts by itself.
-    QTest::qWait(1500);
-    EXPECT_EQ(Grid().Status(2), "None");
+    // Nothing restarts by itself: the timer that starts the next track is off.
+    EXPECT_FALSE(form_->Controller().Timer().isActive());
     EXPECT_TRUE(dialogs_.Messages.empty());
 
     Click("btnRipCD");
@@ -172,6 +171,23 @@ TEST_F(RipQueueTest, StopEndsTheRunningTrackAndTheNextRipGoesOnWithTheRest) {
     const std::vector<char> whole = TrackBytes(2);
     ASSERT_LT(partial.size(), whole.size());
     EXPECT_TRUE(std::equal(partial.begin(), partial.end(), whole.begin()));
+}
+
+TEST_F(RipQueueTest, ATrackThatFinishesJustAfterStopDoesNotRestartTheQueue) {
+    StartReady();
+    SlowDown();
+    Click("btnRipCD");
+    ASSERT_TRUE(WaitFor([&] { return Grid().Status(0) == "Progress"; }));
+    Click("btnStopRip");
+    ASSERT_TRUE(WaitFor([&] { return Grid().Status(0) == "User cancel"; }));
+    // The same run's last events, as they arrive when the track ended at the
+    // moment "Stop" was pressed.
+    TRipController& controller = form_->Controller();
+    controller.WriterProgress(&components_->WaveOutput, 100);
+    controller.WriterDone(&components_->WaveOutput);
+    EXPECT_EQ(Grid().Status(0), "Done");
+    EXPECT_FALSE(controller.Timer().isActive());
+    EXPECT_TRUE(Idle());
 }
 
 TEST_F(RipQueueTest, RefusalsShowTheirMessagesAndStartNothing) {
