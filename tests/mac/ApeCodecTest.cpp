@@ -2,6 +2,7 @@
 // the range coder against a decoder written from the format's description.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 
 #include "ApeTestSignals.h"
@@ -157,18 +158,22 @@ TEST(ApeNNFilter, Order16Shift11MatchesThePublishedVector) {
     }
 }
 
-TEST(ApeNNFilter, VectorKernelsWrapLikeTheFormat) {
-    // Products of -32768 squared overflow a pmaddwd pair; the sum wraps modulo 2^32.
-    std::vector<int16_t> a(256, -32768), b(256, -32768);
-    uint32_t expected = 0;
-    for (int i = 0; i < 256; ++i) expected += uint32_t(1) << 30;
-    EXPECT_EQ(NNDotProduct(a.data(), b.data(), 256), static_cast<int32_t>(expected));
+TEST(ApeNNFilter, VectorKernelWrapsLikeTheFormat) {
+    for (int count : {16, 256}) {  // the inline and the wide kernel
+        // Products of -32768 squared overflow a pmaddwd pair; the sum wraps modulo 2^32.
+        std::vector<int16_t> c(count, 0), d(count, 0), h(count, 0);
+        std::fill(c.begin(), c.begin() + 6, -32768);
+        std::fill(h.begin(), h.begin() + 6, -32768);
+        EXPECT_EQ(NNAdaptAndDot(c.data(), d.data(), h.data(), count, 0), INT32_MIN) << count;
 
-    std::vector<int16_t> c(32, 32767), d(32, 8);
-    NNAdapt(c.data(), d.data(), 32, false);
-    EXPECT_EQ(c[0], -32761);
-    NNAdapt(c.data(), d.data(), 32, true);
-    EXPECT_EQ(c[31], 32767);
+        // Coefficients wrap at 16 bits; the dot product uses the adapted ones.
+        std::fill(c.begin(), c.end(), 32767);
+        std::fill(d.begin(), d.end(), 8);
+        std::fill(h.begin(), h.end(), 1);
+        EXPECT_EQ(NNAdaptAndDot(c.data(), d.data(), h.data(), count, 1), -32761 * count) << count;
+        EXPECT_EQ(NNAdaptAndDot(c.data(), d.data(), h.data(), count, -1), 32767 * count) << count;
+        EXPECT_EQ(c.back(), 32767);
+    }
 }
 
 const std::vector<int32_t> kMono = {0,   120, 250,  370,  460,  500,  480,  410,
