@@ -19,5 +19,12 @@ echo
 echo "Tracks of the demo disc ($DEMO_CUE):"
 "$BIN/lorvane-cli" toc --image "$DEMO_CUE"
 
-# Ripping the demo disc goes here, once lorvane-cli has its rip command:
-#   "$BIN/lorvane-cli" rip --image "$DEMO_CUE" --format FLAC --out "$BIN/demo-rip"
+# Rip the demo disc to FLAC, one file per track, beside the disc.
+OUT="$(dirname "$DEMO_CUE")/rip"
+mkdir -p "$OUT"
+echo
+echo "Ripping the demo disc to $OUT:"
+"$BIN/lorvane-cli" rip --image "$DEMO_CUE" --format flac --out "$OUT" \
+  --title "1=Morning Light" --title "2=Harbour Walk" --title "3=Small Hours" \
+  --title "4=Long Way Round" --title "5=Last Light"
+ls -l "$OUT"
