@@ -4,6 +4,8 @@
 //   cd_read_bench [minutes] [runs]
 // The image is freshly written, so it is read from the page cache: this
 // measures the library and the input, not the disk.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,7 +35,7 @@ double ReadTrackSeconds(TCDIn& input, int64_t& bytes) {
 int main(int argc, char** argv) {
     const int minutes = argc > 1 ? std::atoi(argv[1]) : 10;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-    const auto folder = std::filesystem::temp_directory_path() / "lorvane-cd-bench";
+    const auto folder = std::filesystem::temp_directory_path() / ("lorvane-cd-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
 
     discimage::TDiscLayout disc;
