@@ -38,6 +38,14 @@ QTableWidgetItem* ReadOnlyItem(const QVariant& value) {
 
 void TTrackGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
+    if (index.column() == Col(TrackColumn::Chk)) {
+        // The style outlines a check box in a shade of the window colour,
+        // which a dark palette makes invisible on the grid: lighten it here.
+        QStyleOptionViewItem box(option);
+        box.palette.setColor(QPalette::Window, box.palette.color(QPalette::Window).lighter(260));
+        QStyledItemDelegate::paint(painter, box, index);
+        return;
+    }
     if (index.column() != Col(TrackColumn::Prog)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
