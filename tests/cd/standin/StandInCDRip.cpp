@@ -20,8 +20,11 @@
 
 namespace {
 
+// Kept in a plain array: it must outlive the static objects, which are
+// destroyed before the library's destructor function runs.
+char logPath[4096] = "";
+
 struct TStandIn {
-    std::string logPath;
     int32_t drives = 2;
     int32_t mediaStatus = 0;
     int32_t playing = 0;
@@ -35,8 +38,8 @@ TStandIn& State() {
 }
 
 void Log(const std::string& line) {
-    if (State().logPath.empty()) return;
-    if (FILE* file = std::fopen(State().logPath.c_str(), "a")) {
+    if (logPath[0] == '\0') return;
+    if (FILE* file = std::fopen(logPath, "a")) {
         std::fprintf(file, "%s\n", line.c_str());
         std::fclose(file);
     }
@@ -69,7 +72,8 @@ extern "C" {
 int32_t CR_Init(const char* iniPath) {
     TStandIn& state = State();
     const std::string path = iniPath;
-    state.logPath = path.substr(0, path.find_last_of('/') + 1) + "calls.log";
+    const std::string log = path.substr(0, path.find_last_of('/') + 1) + "calls.log";
+    std::snprintf(logPath, sizeof logPath, "%s", log.c_str());
     const TIniFile ini(path);
     state.drives = Setting(ini, "Drives", 2);
     state.mediaStatus = Setting(ini, "MediaStatus", 0);
