@@ -72,10 +72,9 @@ TMainForm::TMainForm(TUserDialogs& dialogs, std::unique_ptr<TRipComponents> comp
 // the event queue that receive their events still exist.
 TMainForm::~TMainForm() { components_.reset(); }
 
-QAction* TMainForm::AddToolItem(const QString& caption, const char* themeName, int fallback,
-                                const QString& objectName) {
-    auto* bar = findChild<QToolBar*>(QStringLiteral("MainToolbar"));
-    QAction* item = bar->addAction(ThemeIcon(themeName, static_cast<QStyle::StandardPixmap>(fallback)), caption);
+QAction* TMainForm::AddToolItem(QToolBar* bar, const QString& caption, const char* themeName,
+                                QStyle::StandardPixmap fallback, const QString& objectName) {
+    QAction* item = bar->addAction(ThemeIcon(themeName, fallback), caption);
     item->setObjectName(objectName);
     return item;
 }
@@ -88,19 +87,19 @@ void TMainForm::BuildMainToolbar() {
     bar->setIconSize(QSize(24, 24));
     addToolBar(Qt::TopToolBarArea, bar);
 
-    btnRipCD_ = AddToolItem(QStringLiteral("RipCD"), "media-record", QStyle::SP_DialogApplyButton,
+    btnRipCD_ = AddToolItem(bar, QStringLiteral("RipCD"), "media-record", QStyle::SP_DialogApplyButton,
                             QStringLiteral("btnRipCD"));
-    btnStopRip_ = AddToolItem(QStringLiteral("Stop"), "process-stop", QStyle::SP_BrowserStop,
+    btnStopRip_ = AddToolItem(bar, QStringLiteral("Stop"), "process-stop", QStyle::SP_BrowserStop,
                               QStringLiteral("btnStopRip"));
-    QAction* refresh = AddToolItem(QStringLiteral("Refresh"), "view-refresh", QStyle::SP_BrowserReload,
+    QAction* refresh = AddToolItem(bar, QStringLiteral("Refresh"), "view-refresh", QStyle::SP_BrowserReload,
                                    QStringLiteral("btnRefreshCD"));
-    btnOpenImage_ = AddToolItem(QStringLiteral("Open disc image…"), "document-open", QStyle::SP_DialogOpenButton,
+    btnOpenImage_ = AddToolItem(bar, QStringLiteral("Open disc image…"), "document-open", QStyle::SP_DialogOpenButton,
                                      QStringLiteral("btnOpenImage"));
-    QAction* option = AddToolItem(QStringLiteral("Option"), "preferences-system", QStyle::SP_FileDialogDetailedView,
+    QAction* option = AddToolItem(bar, QStringLiteral("Option"), "preferences-system", QStyle::SP_FileDialogDetailedView,
                                   QStringLiteral("btnGOption"));
-    QAction* about = AddToolItem(QStringLiteral("About"), "help-about", QStyle::SP_MessageBoxInformation,
+    QAction* about = AddToolItem(bar, QStringLiteral("About"), "help-about", QStyle::SP_MessageBoxInformation,
                                  QStringLiteral("btnAbout"));
-    QAction* help = AddToolItem(QStringLiteral("Help"), "help-contents", QStyle::SP_DialogHelpButton,
+    QAction* help = AddToolItem(bar, QStringLiteral("Help"), "help-contents", QStyle::SP_DialogHelpButton,
                                 QStringLiteral("btnHelp"));
 
     // The classic items share one width; the longer image item keeps its own.

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStyle>
 #include <memory>
 
 class QAction;
 class QLabel;
 class QTabWidget;
+class QToolBar;
 class TEncoderSettingsPage;
 class TFormAbout;
 class TRipComponents;
@@ -42,7 +44,8 @@ protected:
 private:
     void BuildMainToolbar();
     void BuildStatusBar();
-    QAction* AddToolItem(const QString& caption, const char* themeName, int fallback, const QString& objectName);
+    QAction* AddToolItem(QToolBar* bar, const QString& caption, const char* themeName,
+                         QStyle::StandardPixmap fallback, const QString& objectName);
     void TabChanged(int index);
     void OpenDiscImage();
     void ShowHelp();
