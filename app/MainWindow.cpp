@@ -36,14 +36,16 @@ TMainForm::TMainForm(TUserDialogs& dialogs, std::unique_ptr<TRipComponents> comp
     : QMainWindow(parent), dialogs_(dialogs), components_(std::move(components)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(AppInfo::MainTitle);
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("lorvane"), ThemeIcon("media-optical-audio", QStyle::SP_DriveCDIcon)));
+    setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("lorvane"), ThemeIcon("media-optical-audio", QStyle::SP_DriveCDIcon)));
     setMaximumSize(1680, 1020);
 
     ripPage_ = new TRipPage(components_->ReadCDIn, components_->CDPlayer1, dialogs_);
     settingsPage_ = new TEncoderSettingsPage(dialogs_);
     mainTabControl_ = new QTabWidget;
     mainTabControl_->setObjectName(QStringLiteral("MainTabControl"));
-    mainTabControl_->addTab(ripPage_, ThemeIcon("media-optical-audio", QStyle::SP_DriveCDIcon), QStringLiteral("RipCD"));
+    mainTabControl_->addTab(ripPage_, ThemeIcon("media-optical-audio", QStyle::SP_DriveCDIcon),
+                            QStringLiteral("RipCD"));
     mainTabControl_->addTab(settingsPage_, ThemeIcon("preferences-system", QStyle::SP_FileDialogDetailedView),
                             QStringLiteral("Setting"));
     mainTabControl_->setCurrentIndex(RipTab);
@@ -51,8 +53,7 @@ TMainForm::TMainForm(TUserDialogs& dialogs, std::unique_ptr<TRipComponents> comp
 
     BuildStatusBar();
     controller_ = new TRipController(
-        *components_, dialogs_,
-        {this, ripPage_, settingsPage_, lblEx_, [this](bool busy) { SetBusy(busy); }}, this);
+        *components_, dialogs_, {this, ripPage_, settingsPage_, lblEx_, [this](bool busy) { SetBusy(busy); }}, this);
     auto* writerEvents = new TWriterEvents(*controller_, this);
     for (const TOutputFormat& format : components_->Formats()) writerEvents->Bind(*format.Writer);
     BuildMainToolbar();
@@ -93,10 +94,10 @@ void TMainForm::BuildMainToolbar() {
                               QStringLiteral("btnStopRip"));
     QAction* refresh = AddToolItem(bar, QStringLiteral("Refresh"), "view-refresh", QStyle::SP_BrowserReload,
                                    QStringLiteral("btnRefreshCD"));
-    btnOpenImage_ = AddToolItem(bar, QStringLiteral("Open disc image…"), "document-open", QStyle::SP_DialogOpenButton,
-                                     QStringLiteral("btnOpenImage"));
-    QAction* option = AddToolItem(bar, QStringLiteral("Option"), "preferences-system", QStyle::SP_FileDialogDetailedView,
-                                  QStringLiteral("btnGOption"));
+    btnOpenImage_ = AddToolItem(bar, QStringLiteral("Open disc image…"), "document-open",
+                                QStyle::SP_DialogOpenButton, QStringLiteral("btnOpenImage"));
+    QAction* option = AddToolItem(bar, QStringLiteral("Option"), "preferences-system",
+                                  QStyle::SP_FileDialogDetailedView, QStringLiteral("btnGOption"));
     QAction* about = AddToolItem(bar, QStringLiteral("About"), "help-about", QStyle::SP_MessageBoxInformation,
                                  QStringLiteral("btnAbout"));
     QAction* help = AddToolItem(bar, QStringLiteral("Help"), "help-contents", QStyle::SP_DialogHelpButton,
@@ -112,7 +113,8 @@ void TMainForm::BuildMainToolbar() {
             [this] { RunGuarded(dialogs_, this, [&] { controller_->btnConvertCDClick(); }); });
     connect(btnStopRip_, &QAction::triggered, this,
             [this] { RunGuarded(dialogs_, this, [&] { controller_->btnCDStopClick(); }); });
-    connect(refresh, &QAction::triggered, this, [this] { RunGuarded(dialogs_, this, [&] { ripPage_->ListTracks(); }); });
+    connect(refresh, &QAction::triggered, this,
+            [this] { RunGuarded(dialogs_, this, [&] { ripPage_->ListTracks(); }); });
     connect(btnOpenImage_, &QAction::triggered, this, &TMainForm::OpenDiscImage);
     connect(option, &QAction::triggered, this, [this] { optionsDialog_->exec(); });
     connect(about, &QAction::triggered, this, [this] { aboutDialog_->exec(); });

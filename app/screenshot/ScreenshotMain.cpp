@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     page->SetOutputFolder(scratch.filePath("out"));
     parts.FLACOutput.SetDelay(20);
     form.Controller().btnConvertCDClick();
-    const bool caught = QTest::qWaitFor([&] { return grid.Status(0) == "Done" && grid.ProgressValue(1) >= 40; }, 30000);
+    const bool caught =
+        QTest::qWaitFor([&] { return grid.Status(0) == "Done" && grid.ProgressValue(1) >= 40; }, 30000);
     page->SetOutputFolder(QDir::home().filePath("Music"));
     const bool saved = caught && form.grab().save(outputPath);
     form.Controller().btnCDStopClick();

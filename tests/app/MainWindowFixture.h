@@ -41,7 +41,9 @@ inline std::ostream& operator<<(std::ostream& out, const TShownMessage& message)
 
 class TScriptedDialogs final : public TUserDialogs {
 public:
-    void Inform(QWidget*, const QString& caption, const QString& text) override { Messages.push_back({caption, text}); }
+    void Inform(QWidget*, const QString& caption, const QString& text) override {
+        Messages.push_back({caption, text});
+    }
     bool Ask(QWidget*, const QString& caption, const QString& text) override {
         Questions.push_back({caption, text});
         return AnswerYes;
@@ -74,7 +76,8 @@ QApplication& GuiApplication();
 // Three short audio tracks: 16 s, 4 s and 5 s.
 inline discimage::TDiscLayout ShortDisc() {
     using discimage::TSignal;
-    return {"", "", {{TSignal::Chords, 16 * 75, 0, ""}, {TSignal::Noise, 4 * 75, 0, ""}, {TSignal::Tone, 5 * 75, 0, ""}}};
+    return {
+        "", "", {{TSignal::Chords, 16 * 75, 0, ""}, {TSignal::Noise, 4 * 75, 0, ""}, {TSignal::Tone, 5 * 75, 0, ""}}};
 }
 
 class MainWindowTest : public ::testing::Test {

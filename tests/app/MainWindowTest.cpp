@@ -209,8 +209,7 @@ public slots:
 
 TEST_F(MainWindowTest, AboutLinksAndHelpGoToTheDesktop) {
     TUrlRecorder recorder;
-    for (const char* scheme : {"https", "mailto", "file"})
-        QDesktopServices::setUrlHandler(scheme, &recorder, "Open");
+    for (const char* scheme : {"https", "mailto", "file"}) QDesktopServices::setUrlHandler(scheme, &recorder, "Open");
     TMainForm& form = Start();
     TFormAbout& about = form.AboutDialog();
     EXPECT_EQ(about.windowTitle(), "About");
@@ -234,8 +233,9 @@ TEST_F(MainWindowTest, AboutLinksAndHelpGoToTheDesktop) {
 
 TEST_F(MainWindowTest, OpenDiscImageAddsItAsADriveAndListsIt) {
     Start();
-    discimage::WriteDiscImage(folder_.File("second.cue"),
-                              {"", "", {{discimage::TSignal::Tone, 150, 0, ""}, {discimage::TSignal::Noise, 75, 0, ""}}});
+    discimage::WriteDiscImage(
+        folder_.File("second.cue"),
+        {"", "", {{discimage::TSignal::Tone, 150, 0, ""}, {discimage::TSignal::Noise, 75, 0, ""}}});
     dialogs_.ImageAnswer = QString::fromStdString(folder_.File("second.cue"));
     Click("btnOpenImage");
     ASSERT_EQ(Drives().count(), 2);

@@ -214,10 +214,12 @@ TEST_F(RipQueueTest, RefusalsShowTheirMessagesAndStartNothing) {
              t.StoreFlag(SettingKey::AutoWizard, true);
              std::ofstream(t.OutFile("Track1.wav")) << "old";
          }, {SameName}, 0},
-        {"empty title", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, ""); }, {{"Title", titleText}, Refused}, 0},
+        {"empty title", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, ""); },
+         {{"Title", titleText}, Refused}, 0},
         {"title with a folder", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, "a/b"); },
          {{"Title", titleText}, Refused}, 0},
-        {"title ..", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, ".."); }, {{"Title", titleText}, Refused}, 0},
+        {"title ..", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, ".."); },
+         {{"Title", titleText}, Refused}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
