@@ -198,6 +198,9 @@ public:
     void Stop() noexcept { worker_->StopRequested = true; }
     // 2: idle; 1: paused (busy, worker parked); 0: running.
     int32_t Status() const noexcept;
+    // Whether the worker is parked: after a run, true only once it has
+    // returned from the run's last event handler.
+    bool WorkerSuspended() const noexcept { return worker_->Suspended(); }
     // Percentage of the input consumed, or -1 when its size is unknown.
     int32_t Progress();
     // Pause before each pass; values above 100 are ignored, 5 and below mean no pause.

@@ -1,5 +1,6 @@
 // Runs an output and waits until it has raised OnDone or OnThreadException,
-// then until it is idle again, so that the next Run is accepted.
+// then until its worker has parked again, so that the next Run is accepted
+// and the handlers can be replaced.
 #pragma once
 
 #include <condition_variable>
@@ -37,7 +38,9 @@ inline TRunOutcome RunToEnd(TACSOutput& output) {
         std::unique_lock lock(mutex);
         ended.wait(lock, [&] { return finished; });
     }
-    while (output.Busy()) std::this_thread::yield();
+    // The handlers may only be replaced once the worker has left them: it
+    // parks after the run's last event (the output keeps SuspendWhenIdle).
+    while (!output.WorkerSuspended()) std::this_thread::yield();
     output.OnDone = nullptr;
     output.OnThreadException = nullptr;
     return outcome;
