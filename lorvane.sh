@@ -57,16 +57,19 @@ case "${1:-}" in
     scripts/install-deps.sh
     CC=clang CXX=clang++ cmake -S "$ROOT" -B build-fuzz -G Ninja -DLORVANE_FUZZ=ON -DLORVANE_SANITIZE=address \
       -DLORVANE_BUILD_APP=OFF -DLORVANE_BUILD_TESTS=OFF -DLORVANE_BUILD_BENCH=OFF >/dev/null
-    cmake --build build-fuzz -j "$JOBS" --target fuzz_wave_scan fuzz_ini_file fuzz_disc_image
+    cmake --build build-fuzz -j "$JOBS" --target fuzz_wave_scan fuzz_ini_file fuzz_disc_image fuzz_ape_encode
     corpus=$(mktemp -d)
     fuzz/make-seeds.sh "$corpus"
-    for target in wave_scan ini_file disc_image; do
+    for target in wave_scan ini_file disc_image ape_encode; do
       echo "fuzzing $target for ${2:-60} s"
       (cd "$corpus" && LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp" \
         "$ROOT/build-fuzz/bin/fuzz_$target" -max_total_time="${2:-60}" -max_len=65536 -print_final_stats=0 \
         "$corpus/$target" 2>&1 | grep -E '^(Done|==[0-9]+==|SUMMARY|artifact)' || true)
       [ -z "$(ls "$corpus" | grep -E '^(crash|leak|timeout|oom)-')" ] || { echo "fuzz_$target found a failure"; exit 1; }
     done
+    LORVANE_FUZZ_DECODE_CHECK=1 build-fuzz/bin/fuzz_ape_encode "$corpus"/ape_encode/* >/dev/null 2>&1 ||
+      { echo "an APE file of the fuzz corpus does not decode to its input"; exit 1; }
+    echo "$(ls "$corpus/ape_encode" | wc -l) APE corpus entries decode bit-exactly with FFmpeg"
     rm -rf "$corpus"
     ;;
   *)

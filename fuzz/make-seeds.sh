@@ -2,7 +2,7 @@
 # Writes the fuzzers' small seed corpora into DIR/<target>/.
 set -euo pipefail
 DIR=$1
-mkdir -p "$DIR"/{wave_scan,ini_file,disc_image}
+mkdir -p "$DIR"/{wave_scan,ini_file,disc_image,ape_encode}
 fmt_pcm='fmt \x10\x00\x00\x00\x01\x00\x02\x00\x44\xac\x00\x00\x10\xb1\x02\x00\x04\x00\x10\x00'
 fmt_ima='fmt \x14\x00\x00\x00\x11\x00\x02\x00\x44\xac\x00\x00\x00\x00\x00\x00\x00\x08\x04\x00\x02\x00\xf9\x07'
 printf "RIFF\x24\x00\x00\x00WAVE${fmt_pcm}data\x00\x00\x00\x00" >"$DIR/wave_scan/pcm"
@@ -12,3 +12,7 @@ printf '[Images]\nImage1=/music/a.cue\nImage2=/music/b.cue\n\n[CD-ROM]\nnTranspo
 printf '; comment\n[General]\nkey = value\n[images]\nimage1=x\n' >"$DIR/ini_file/case"
 cue='FILE "disc.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:00:10\n    INDEX 01 00:00:12\n  TRACK 03 MODE1/2352\n    INDEX 01 00:00:20\n'
 { printf "$cue"; printf '\0'; head -c $((25 * 2352)) /dev/zero | tr '\0' '\125'; } >"$DIR/disc_image/three-tracks"
+for level in 0 1 2 3; do
+  { printf "\\x0$level"; head -c 20000 /dev/urandom; } >"$DIR/ape_encode/stereo-$level"
+  { printf "\\x0$((level + 4))"; head -c 4 /dev/zero; } >"$DIR/ape_encode/mono-one-block-$level"
+done
