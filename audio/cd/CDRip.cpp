@@ -18,15 +18,13 @@ TCDRipBinding::TCDRipBinding(std::string libraryFile, std::unique_ptr<TPlatformF
 
 TCDRipBinding::~TCDRipBinding() { Unload(); }
 
-// A bare library name is looked for beside the executable, then in ../lib,
-// then through the system's search. The executable's RPATH says the same, but
-// dlopen applies it only when called from the executable itself, which a
-// sanitizer's interceptor of dlopen is not.
+// A bare library name is looked for beside the executable first, then through
+// the system's search, which includes the executable's RPATH (the installed
+// library folder).
 static void* OpenLibrary(const std::string& file) {
     if (file.find('/') == std::string::npos) {
-        const std::string folder = ProgramFolder();
-        for (const std::string& candidate : {folder + file, folder + "../lib/" + file})
-            if (access(candidate.c_str(), F_OK) == 0) return dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        const std::string besideProgram = ProgramFolder() + file;
+        if (access(besideProgram.c_str(), F_OK) == 0) return dlopen(besideProgram.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
@@ -40,14 +38,24 @@ static bool Resolve(void* handle, const char* name, Entry& entry) {
 bool TCDRipBinding::ResolveEntries() {
     void* h = handle_.get();
     TCDRipEntries& e = entries_;
-    return Resolve(h, "CR_Init", e.CR_Init) & Resolve(h, "CR_DeInit", e.CR_DeInit) &
-           Resolve(h, "CR_GetNumCDROM", e.CR_GetNumCDROM) & Resolve(h, "CR_SetActiveCDROM", e.CR_SetActiveCDROM) &
-           Resolve(h, "CR_GetCDROMParameters", e.CR_GetCDROMParameters) & Resolve(h, "CR_ReadToc", e.CR_ReadToc) &
-           Resolve(h, "CR_GetNumTocEntries", e.CR_GetNumTocEntries) &
-           Resolve(h, "CR_GetTocEntry", e.CR_GetTocEntry) & Resolve(h, "CR_IsMediaLoaded", e.CR_IsMediaLoaded) &
-           Resolve(h, "CR_IsAudioPlaying", e.CR_IsAudioPlaying) & Resolve(h, "CR_OpenRipper", e.CR_OpenRipper) &
-           Resolve(h, "CR_RipChunk", e.CR_RipChunk) & Resolve(h, "CR_CloseRipper", e.CR_CloseRipper) &
-           Resolve(h, "CR_EjectCD", e.CR_EjectCD) & Resolve(h, "CR_OpenImage", e.CR_OpenImage);
+    // Every entry is resolved, so that none is left pointing at an old library.
+    bool all = true;
+    all = Resolve(h, "CR_Init", e.CR_Init) && all;
+    all = Resolve(h, "CR_DeInit", e.CR_DeInit) && all;
+    all = Resolve(h, "CR_GetNumCDROM", e.CR_GetNumCDROM) && all;
+    all = Resolve(h, "CR_SetActiveCDROM", e.CR_SetActiveCDROM) && all;
+    all = Resolve(h, "CR_GetCDROMParameters", e.CR_GetCDROMParameters) && all;
+    all = Resolve(h, "CR_ReadToc", e.CR_ReadToc) && all;
+    all = Resolve(h, "CR_GetNumTocEntries", e.CR_GetNumTocEntries) && all;
+    all = Resolve(h, "CR_GetTocEntry", e.CR_GetTocEntry) && all;
+    all = Resolve(h, "CR_IsMediaLoaded", e.CR_IsMediaLoaded) && all;
+    all = Resolve(h, "CR_IsAudioPlaying", e.CR_IsAudioPlaying) && all;
+    all = Resolve(h, "CR_OpenRipper", e.CR_OpenRipper) && all;
+    all = Resolve(h, "CR_RipChunk", e.CR_RipChunk) && all;
+    all = Resolve(h, "CR_CloseRipper", e.CR_CloseRipper) && all;
+    all = Resolve(h, "CR_EjectCD", e.CR_EjectCD) && all;
+    all = Resolve(h, "CR_OpenImage", e.CR_OpenImage) && all;
+    return all;
 }
 
 void TCDRipBinding::WriteSettings() {
