@@ -12,11 +12,12 @@
 
 class TSmallTmpfs {
 public:
-    TSmallTmpfs(const std::filesystem::path& where, std::size_t bytes) : where_(where) {
+    // `flags` are mount(2) flags, e.g. MS_RDONLY for a folder no one can write.
+    TSmallTmpfs(const std::filesystem::path& where, std::size_t bytes, unsigned long flags = 0) : where_(where) {
         std::filesystem::create_directories(where_);
         if (::geteuid() != 0) return;
         const std::string options = "size=" + std::to_string(bytes);
-        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", flags, options.c_str()) == 0;
     }
     TSmallTmpfs(const TSmallTmpfs&) = delete;
     TSmallTmpfs& operator=(const TSmallTmpfs&) = delete;

@@ -3,28 +3,14 @@
 // first read, in the middle and at the last read.
 #include <gtest/gtest.h>
 
-#include <memory>
 
 #include "CodecTestSupport.h"
 #include "support/FfmpegPcm.h"
-#include "writers/ACS_FLAC.h"
-#include "writers/ACS_MAC.h"
-#include "writers/ACS_Wave.h"
+#include "WriterKinds.h"
 
 using namespace codec_test;
 
 namespace {
-
-struct TLosslessFormat {
-    const char* name;
-    std::function<std::unique_ptr<TACSFileOut>()> make;
-};
-
-const TLosslessFormat kFormats[] = {
-    {"wav", [] { return std::make_unique<TWaveOut>(); }},
-    {"flac", [] { return std::make_unique<TFLACOut>(); }},
-    {"ape", [] { return std::make_unique<TMACOut>(); }},
-};
 
 // The audio of a finished file: a WAV file's data chunk as its header
 // announces it, any other format through FFmpeg with its checks on.
@@ -42,10 +28,10 @@ std::vector<char> DecodedAudio(const std::string& format, const fs::path& file) 
     return std::vector<char>(bytes.begin() + 44, bytes.end());
 }
 
-class StoppedLossless : public TCodecTest, public ::testing::WithParamInterface<TLosslessFormat> {};
+class StoppedLossless : public TCodecTest, public ::testing::WithParamInterface<TWriterKind> {};
 
 TEST_P(StoppedLossless, HoldsExactlyTheAudioReadBeforeTheStop) {
-    const std::string format = GetParam().name;
+    const std::string format = GetParam().extension;
     const std::vector<char> pcm = TonePcm(3 * 4608 + 1000);
     std::unique_ptr<TACSFileOut> writer = GetParam().make();
 
@@ -79,7 +65,7 @@ TEST_P(StoppedLossless, HoldsExactlyTheAudioReadBeforeTheStop) {
     writer->SetInput(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLosslessWriter, StoppedLossless, ::testing::ValuesIn(kFormats),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryLosslessWriter, StoppedLossless, ::testing::ValuesIn(LosslessWriters()),
+                         WriterKindName);
 
 }  // namespace
