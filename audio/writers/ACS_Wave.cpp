@@ -17,6 +17,7 @@ constexpr int64_t kAdpcmDataSizeOffset = 56;
 // Little-endian header assembly.
 class THeaderBytes {
 public:
+    THeaderBytes() { bytes_.reserve(kAdpcmHeaderSize); }
     THeaderBytes& Tag(const char* tag) {
         bytes_.insert(bytes_.end(), tag, tag + 4);
         return *this;
