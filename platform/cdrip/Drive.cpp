@@ -3,7 +3,9 @@
 #include <cdio/audio.h>
 #include <cdio/mmc.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -116,7 +118,26 @@ std::vector<std::unique_ptr<TDrive>> FindPhysicalDrives() {
     return drives;
 }
 
+namespace {
+
+constexpr int kMaxTracks = 99;
+
+// libcdio's cue parser writes past its track table when a sheet has more
+// TRACK lines than a disc can hold, so such a sheet never reaches it.
+bool HasTooManyTracks(const std::string& cuePath) {
+    std::ifstream cue(cuePath);
+    int tracks = 0;
+    for (std::string word; cue >> word;) {
+        for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (word == "TRACK" && ++tracks > kMaxTracks) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<TDrive> OpenImageDrive(const std::string& cuePath) {
+    if (HasTooManyTracks(cuePath)) return nullptr;
     TCdioHandle cdio(cdio_open(cuePath.c_str(), DRIVER_BINCUE));
     if (!cdio || cdio_get_num_tracks(cdio.get()) == CDIO_INVALID_TRACK) return nullptr;
     return std::make_unique<TImageDrive>(cuePath, std::move(cdio));
