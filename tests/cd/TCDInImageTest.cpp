@@ -157,6 +157,20 @@ TEST(TCDInImage, ImagesComeFromTheSettingsFileAndAtRunTime) {
     EXPECT_EQ(input.TrackCount(), 3);
 }
 
+TEST(TCDInImage, ACueSheetWithMoreTracksThanADiscHoldsIsRefused) {
+    TTempFolder folder;
+    discimage::WriteDiscImage(folder.File("crowded.cue"), AudioDisc());
+    {
+        std::ofstream cue(folder.File("crowded.cue"), std::ios::trunc);
+        cue << "FILE \"crowded.bin\" BINARY\n";
+        for (int track = 1; track <= 100; ++track) cue << "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    }
+    std::ofstream(folder.File("cdr.ini")) << "";
+    TCDRipBinding binding;
+    TCDIn input(binding, folder.Path());
+    EXPECT_EQ(input.OpenImage(folder.File("crowded.cue")), -1);
+}
+
 TEST(TCDInImage, UnreadableSectorFailsTheTrackNamingTheSector) {
     TTestDisc disc(AudioDisc());
     TCDIn& input = disc.Input();
