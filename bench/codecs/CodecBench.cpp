@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RunWriter.h"
 #include "pipeline/ACS_Classes.h"
 #include "writers/ACS_FLAC.h"
 #include "writers/ACS_LAME.h"
@@ -88,25 +89,6 @@ std::unique_ptr<TACSFileOut> MakeWriter(const std::string& format) {
     return nullptr;
 }
 
-// Runs the writer to its end; returns the failure text, empty on success.
-std::string Rip(TACSFileOut& writer) {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool finished = false;
-    std::string failure;
-    auto end = [&](std::string text) {
-        std::lock_guard lock(mutex);
-        failure = std::move(text);
-        finished = true;
-        ended.notify_all();
-    };
-    writer.OnDone = [&](TACSOutput*) { end({}); };
-    writer.OnThreadException = [&](TACSOutput*, const std::exception& e) { end(e.what()); };
-    writer.Run();
-    std::unique_lock lock(mutex);
-    ended.wait(lock, [&] { return finished; });
-    return failure;
-}
 
 int Usage() {
     std::cerr << "usage: codec_bench synth SECONDS OUT.raw | codec_bench rip mp3|ogg|flac IN.raw OUT\n";
@@ -130,7 +112,7 @@ int main(int argc, char** argv) {
         if (!writer) return Usage();
         writer->SetInput(&input);
         writer->FileName = argv[4];
-        const std::string failure = Rip(*writer);
+        const std::string failure = RunWriter(*writer);
         writer->SetInput(nullptr);
         if (failure.empty()) return 0;
         std::cerr << failure << '\n';

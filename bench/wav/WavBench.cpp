@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RunWriter.h"
 #include "writers/ACS_Wave.h"
 
 namespace {
@@ -50,25 +51,6 @@ private:
     std::ifstream file_;
 };
 
-// Runs the writer to its end; returns the failure text, empty on success.
-std::string RunWriter(TWaveOut& writer) {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool finished = false;
-    std::string failure;
-    auto end = [&](std::string text) {
-        std::lock_guard lock(mutex);
-        failure = std::move(text);
-        finished = true;
-        ended.notify_all();
-    };
-    writer.OnDone = [&](TACSOutput*) { end({}); };
-    writer.OnThreadException = [&](TACSOutput*, const std::exception& e) { end(e.what()); };
-    writer.Run();
-    std::unique_lock lock(mutex);
-    ended.wait(lock, [&] { return finished; });
-    return failure;
-}
 
 }  // namespace
 
