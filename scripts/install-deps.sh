@@ -11,7 +11,9 @@ PACKAGES=(
   # CD reading
   libcdio-dev libcdio-paranoia-dev
   # encoders, loaded at run time
-  libmp3lame-dev libogg-dev libvorbis-dev libflac-dev
+  libmp3lame-dev libogg-dev libvorbis-dev libflac-dev libmpg123-dev
+  # web services, disc IDs, JSON and tags
+  libcurl4-openssl-dev libdiscid-dev nlohmann-json3-dev libtag1-dev
   # the application
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # oracles and reference encoders for tests and benchmarks
