@@ -25,9 +25,11 @@ constexpr TCrcTables kTables = MakeTables();
 
 }  // namespace
 
-uint32_t Crc32(const void* data, std::size_t count) {
+uint32_t Crc32(const void* data, std::size_t count) { return Crc32Continue(0, data, count); }
+
+uint32_t Crc32Continue(uint32_t previous, const void* data, std::size_t count) {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    uint32_t crc = 0xFFFFFFFFu;
+    uint32_t crc = previous ^ 0xFFFFFFFFu;
     for (; count >= 4; count -= 4, bytes += 4) {
         crc ^= uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
                uint32_t(bytes[3]) << 24;

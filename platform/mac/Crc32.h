@@ -8,5 +8,7 @@
 namespace ape {
 
 uint32_t Crc32(const void* data, std::size_t count);
+// Continues `crc`, the CRC of the bytes before `data` (0 for none), over `count` more bytes.
+uint32_t Crc32Continue(uint32_t crc, const void* data, std::size_t count);
 
 }  // namespace ape

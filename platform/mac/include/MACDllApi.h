@@ -1,7 +1,8 @@
 /* The C interface of libMACDll.so, our Monkey's Audio library: an APE
  * compressor that creates and writes the file itself and is fed through a
- * lock/unlock buffer protocol. Every function that returns int returns 0 on
- * success or one of the error codes below. */
+ * lock/unlock buffer protocol, and a decompressor that reads a file back as
+ * PCM. Every function that returns int returns 0 on success or one of the
+ * error codes below. */
 #ifndef MACDLL_API_H
 #define MACDLL_API_H
 
@@ -77,6 +78,37 @@ MACDLL_EXPORT int c_APECompress_Finish(APE_COMPRESS_HANDLE handle, unsigned char
                                        int terminating_bytes, int wav_terminating_bytes);
 /* Abandons the compression; the output file is left incomplete. */
 MACDLL_EXPORT int c_APECompress_Kill(APE_COMPRESS_HANDLE handle);
+
+typedef void* APE_DECOMPRESS_HANDLE;
+
+/* What c_APEDecompress_GetInfo tells. */
+enum {
+    APE_INFO_FILE_VERSION = 1000,
+    APE_INFO_COMPRESSION_LEVEL = 1001,
+    APE_INFO_SAMPLE_RATE = 1002,
+    APE_INFO_BITS_PER_SAMPLE = 1003,
+    APE_INFO_CHANNELS = 1004,
+    APE_INFO_BLOCK_ALIGN = 1005,
+    APE_INFO_BLOCKS_PER_FRAME = 1006,
+    APE_INFO_TOTAL_FRAMES = 1007,
+    APE_INFO_TOTAL_BLOCKS = 1008,
+    APE_INFO_CURRENT_BLOCK = 1009
+};
+
+/* Opens an APE file (version 3990 or later, 16-bit, 1 or 2 channels) and
+ * checks its header; NULL with *error_code set when it cannot be read. */
+MACDLL_EXPORT APE_DECOMPRESS_HANDLE c_APEDecompress_Create(const char* input_file, int* error_code);
+MACDLL_EXPORT void c_APEDecompress_Destroy(APE_DECOMPRESS_HANDLE handle);
+/* Decodes up to `blocks` blocks (one sample per channel) of interleaved
+ * 16-bit little-endian PCM into `buffer`; *blocks_retrieved is 0 at the end.
+ * Each frame's CRC is checked (ERROR_INVALID_CHECKSUM) and, after the last
+ * frame of a file read from its start without a seek, the file's MD5. */
+MACDLL_EXPORT int c_APEDecompress_GetData(APE_DECOMPRESS_HANDLE handle, char* buffer, int blocks,
+                                          int* blocks_retrieved);
+/* Positions at `block_offset`, from 0 to the total number of blocks. */
+MACDLL_EXPORT int c_APEDecompress_Seek(APE_DECOMPRESS_HANDLE handle, int64_t block_offset);
+/* One APE_INFO_* value; -1 for an unknown field or handle. */
+MACDLL_EXPORT int64_t c_APEDecompress_GetInfo(APE_DECOMPRESS_HANDLE handle, int field);
 
 MACDLL_EXPORT int FillWaveFormatEx(WAVEFORMATEX* format, int sample_rate, int bits_per_sample,
                                    int channels);
