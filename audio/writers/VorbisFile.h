@@ -1,5 +1,5 @@
 // Run-time binding of vorbisfile, the Ogg Vorbis decoding library: the
-// opening, reading and closing calls of a Vorbis reader, typed from
+// opening, reading, seeking and closing calls of the Vorbis reader, typed from
 // vorbisfile's own header and resolved by name. The Ogg Vorbis writer calls
 // none of them but requires the library, like the program does. Loaded at
 // program start after vorbisenc.
@@ -14,7 +14,7 @@
 inline constexpr const char* kVorbisFileLibraryFile = "libvorbisfile.so.3";
 
 #define LORVANE_VORBISFILE_ENTRY_POINTS(X) \
-    X(ov_open_callbacks) X(ov_clear) X(ov_info) X(ov_pcm_total) X(ov_read)
+    X(ov_open_callbacks) X(ov_clear) X(ov_info) X(ov_pcm_total) X(ov_read) X(ov_pcm_seek)
 
 struct TVorbisFileApi {
     LORVANE_VORBISFILE_ENTRY_POINTS(LORVANE_DECLARE_ENTRY)
