@@ -1,5 +1,6 @@
 #include "CueLayout.h"
 #include "CueSheet.h"
+#include "CueSheetWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,7 @@ TEST(CueSheet, EverySheetStyleGivesTheDiscsTableOfContents) {
         const CueSheet sheet = ParseCueSheet(style.sheet);
         const DiscLayout layout = LayOutDisc(sheet, style.fileFrames);
         EXPECT_EQ(TocOf(layout), style.toc);
+        EXPECT_EQ(ParseCueSheet(FormatCueSheet(sheet)), sheet);  // and the writer keeps it
 
         // The segments tile the disc without holes, and silence sits exactly
         // where no file holds the audio.

@@ -43,17 +43,20 @@ int SectorSize(TrackMode mode);
 // CD-TEXT style fields of the disc or of one track.
 struct CueTextFields {
     std::string title, performer, songwriter, composer, arranger, message, genre, upcEan, discId;
+    bool operator==(const CueTextFields&) const = default;
 };
 
 struct CueFile {
     std::string name;  // as written in the sheet (UTF-8)
     FileType type = FileType::Binary;
+    bool operator==(const CueFile&) const = default;
 };
 
 struct CueIndex {
     int number = 1;     // 0 = pregap start, 1 = track start, 2..99 sub-indexes
     int file = 0;       // into CueSheet::files
     int64_t frame = 0;  // position within that file, in frames of 1/75 s
+    bool operator==(const CueIndex&) const = default;
 };
 
 struct CueTrack {
@@ -68,6 +71,7 @@ struct CueTrack {
 
     bool IsAudio() const noexcept { return mode == TrackMode::Audio; }
     const CueIndex* Index(int number) const;
+    bool operator==(const CueTrack&) const = default;
 };
 
 struct CueSheet {
@@ -78,6 +82,7 @@ struct CueSheet {
     CueTextFields text;       // the disc's TITLE, PERFORMER, ...
     std::map<std::string, std::string> remarks;  // REM GENRE / DATE / DISCID / COMMENT, keys in upper case
     std::vector<std::string> warnings;           // lines skipped, each naming its line
+    bool operator==(const CueSheet&) const = default;
 };
 
 // Parses the raw bytes of a sheet (any supported encoding).
