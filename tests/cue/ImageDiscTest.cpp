@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "MACDllApi.h"
 #include "support/TestFolder.h"
 
 using namespace cue;
@@ -40,6 +41,19 @@ void WriteWav(const std::string& path, const uint8_t* pcm, std::size_t bytes) {
     out.write(reinterpret_cast<const char*>(pcm), static_cast<std::streamsize>(bytes));
 }
 
+// An APE file written through our Monkey's Audio library.
+void WriteApe(const std::string& path, std::vector<uint8_t> pcm) {
+    int error = 0;
+    APE_COMPRESS_HANDLE compressor = c_APECompress_Create(&error);
+    ASSERT_NE(compressor, nullptr);
+    WAVEFORMATEX format{};
+    FillWaveFormatEx(&format, 44100, 16, 2);
+    ASSERT_EQ(c_APECompress_Start(compressor, path.c_str(), &format, static_cast<int>(pcm.size()), 2000, nullptr, -1), 0);
+    ASSERT_EQ(c_APECompress_AddData(compressor, pcm.data(), static_cast<int>(pcm.size())), 0);
+    ASSERT_EQ(c_APECompress_Finish(compressor, nullptr, 0, 0), 0);
+    c_APECompress_Destroy(compressor);
+}
+
 std::vector<uint8_t> ReadAll(TImageDisc& disc) {
     std::vector<uint8_t> bytes(static_cast<std::size_t>(disc.Layout().leadOut) * kFrameBytes);
     EXPECT_EQ(disc.Read(0, static_cast<int32_t>(disc.Layout().leadOut), bytes.data()), disc.Layout().leadOut);
@@ -54,7 +68,7 @@ const char kSingleFileTracks[] =
 
 }  // namespace
 
-TEST(ImageDisc, BinWavAndFlacImagesOfOneDiscGiveTheSameFrames) {
+TEST(ImageDisc, BinWavFlacAndApeImagesOfOneDiscGiveTheSameFrames) {
     TTestFolder folder("image-disc");
     const std::vector<uint8_t> pcm = Pattern(kFrames);
     WriteFile(folder.PathOf("disc.bin"), pcm.data(), pcm.size());
@@ -66,6 +80,8 @@ TEST(ImageDisc, BinWavAndFlacImagesOfOneDiscGiveTheSameFrames) {
     // A sheet that still names the WAV finds the FLAC it was re-encoded to.
     std::filesystem::remove(folder.PathOf("whole.wav"));
     WriteText(folder.PathOf("flac.cue"), std::string("FILE \"whole.wav\" WAVE\n") + kSingleFileTracks);
+    WriteApe(folder.PathOf("other.ape"), pcm);
+    WriteText(folder.PathOf("ape.cue"), std::string("FILE \"other.ape\" WAVE\n") + kSingleFileTracks);
 
     // One WAV per track, the gap at the end of track 1's file, names in the
     // sheet's case differing from the files'.
@@ -76,7 +92,7 @@ TEST(ImageDisc, BinWavAndFlacImagesOfOneDiscGiveTheSameFrames) {
               "FILE \"01.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 00 00:01:15\n"
               "FILE \"02.wav\" WAVE\n  INDEX 01 00:00:00\nFILE \"03.wav\" WAVE\n TRACK 03 AUDIO\n  INDEX 01 00:00:00\n");
 
-    for (const char* sheet : {"bin.cue", "flac.cue", "tracks.cue"}) {
+    for (const char* sheet : {"bin.cue", "flac.cue", "ape.cue", "tracks.cue"}) {
         SCOPED_TRACE(sheet);
         auto disc = TImageDisc::Open(folder.PathOf(sheet));
         EXPECT_EQ(disc->Layout().leadOut, kFrames);
@@ -129,7 +145,7 @@ TEST(ImageDisc, MissingAndUnsuitableFilesAreNamed) {
     const std::pair<std::string, std::string> cases[] = {
         {"missing.cue", "The file \"gone.bin\" of \"" + folder.PathOf("missing.cue") + "\" is missing."},
         {"odd.cue", "\"" + folder.PathOf("odd.wav") + "\" is not CD audio (16-bit stereo at 44100 Hz)."},
-        {"text.cue", "\"" + folder.PathOf("text.wav") + "\" is neither a WAV nor a FLAC file."},
+        {"text.cue", "\"" + folder.PathOf("text.wav") + "\" is not a WAV, FLAC or Monkey's Audio file."},
     };
     for (const auto& [sheet, message] : cases) {
         try {

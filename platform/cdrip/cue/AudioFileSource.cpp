@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ImageSource.h"
+#include "MACDllApi.h"
 #include "UniqueFd.h"
 
 namespace cue {
@@ -171,6 +172,58 @@ private:
     bool failed_ = false;
 };
 
+// A Monkey's Audio file through our own decoder, which checks every frame's
+// CRC as it decodes.
+class TApeSource : public TImageSource {
+public:
+    explicit TApeSource(const std::string& path) {
+        int error = 0;
+        decoder_.reset(c_APEDecompress_Create(path.c_str(), &error));
+        if (!decoder_) throw ImageFileError("\"" + path + "\" is not a Monkey's Audio file that can be read.");
+        if (Info(APE_INFO_CHANNELS) != 2 || Info(APE_INFO_SAMPLE_RATE) != 44100 || Info(APE_INFO_BITS_PER_SAMPLE) != 16) {
+            throw ImageFileError("\"" + path + kNotCdAudio);
+        }
+        totalBlocks_ = Info(APE_INFO_TOTAL_BLOCKS);
+    }
+
+    int64_t Frames() const override { return FramesFor(totalBlocks_); }
+
+    bool Read(int64_t first, int32_t count, uint8_t* out) override {
+        if (first < 0 || count < 0 || first + count > Frames()) return false;
+        const int64_t start = first * kSamplesPerFrame;
+        if (start != position_) {
+            if (c_APEDecompress_Seek(decoder_.get(), start) != 0) return false;
+            position_ = start;
+        }
+        const int64_t wanted = static_cast<int64_t>(count) * kSamplesPerFrame;
+        const int64_t held = std::min(wanted, totalBlocks_ - start);
+        std::memset(out, 0, static_cast<std::size_t>(wanted) * 4);
+        for (int64_t done = 0; done < held;) {
+            int got = 0;
+            const int asked = static_cast<int>(std::min<int64_t>(held - done, 1 << 16));
+            if (c_APEDecompress_GetData(decoder_.get(), reinterpret_cast<char*>(out + done * 4), asked, &got) != 0 ||
+                got <= 0) {
+                position_ = -1;  // the decoder's place is unknown now
+                return false;
+            }
+            done += got;
+            position_ += got;
+        }
+        return true;
+    }
+
+private:
+    struct DecoderDeleter {
+        void operator()(void* handle) const { c_APEDecompress_Destroy(handle); }
+    };
+
+    int64_t Info(int field) const { return c_APEDecompress_GetInfo(decoder_.get(), field); }
+
+    std::unique_ptr<void, DecoderDeleter> decoder_;
+    int64_t totalBlocks_ = 0;
+    int64_t position_ = 0;  // the next block the decoder gives
+};
+
 }  // namespace
 
 std::unique_ptr<TImageSource> OpenAudioFileSource(const std::string& path) {
@@ -179,10 +232,8 @@ std::unique_ptr<TImageSource> OpenAudioFileSource(const std::string& path) {
     if (!fd.ReadAt(magic, 4, 0)) throw ImageFileError("\"" + path + "\" is empty.");
     if (std::memcmp(magic, "RIFF", 4) == 0) return std::make_unique<TWaveSource>(path);
     if (std::memcmp(magic, "fLaC", 4) == 0) return std::make_unique<TFlacSource>(path);
-    if (std::memcmp(magic, "MAC ", 4) == 0) {
-        throw ImageFileError("\"" + path + "\" is a Monkey's Audio file; such images cannot be read yet.");
-    }
-    throw ImageFileError("\"" + path + "\" is neither a WAV nor a FLAC file.");
+    if (std::memcmp(magic, "MAC ", 4) == 0) return std::make_unique<TApeSource>(path);
+    throw ImageFileError("\"" + path + "\" is not a WAV, FLAC or Monkey's Audio file.");
 }
 
 }  // namespace cue

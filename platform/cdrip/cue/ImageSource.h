@@ -1,7 +1,7 @@
 // The files behind a disc image, read as runs of disc frames. A cue sheet's
 // FILE may be a raw BIN (sectors as the disc holds them, little- or
 // big-endian audio), a WAV, or, as people keep their discs today, a FLAC
-// file named with the WAVE type. Every source gives whole frames of 2352
+// or Monkey's Audio file named with the WAVE type. Every source gives whole frames of 2352
 // bytes of 16-bit little-endian stereo audio, seekable to any frame.
 #pragma once
 
@@ -35,8 +35,8 @@ public:
 // 2048 bytes) is delivered as zeros: data is never audio.
 std::unique_ptr<TImageSource> OpenBinarySource(const std::string& path, int sectorSize, bool bigEndian);
 
-// A WAVE-type FILE: a RIFF WAV or a FLAC file, told apart by their first
-// bytes. Raises ImageFileError when the file is neither, or is not CD audio.
+// A WAVE-type FILE: a RIFF WAV, a FLAC or an APE file, told apart by their
+// first bytes. Raises ImageFileError when the file is neither, or is not CD audio.
 std::unique_ptr<TImageSource> OpenAudioFileSource(const std::string& path);
 
 }  // namespace cue
