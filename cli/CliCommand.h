@@ -30,3 +30,5 @@ void PrintError(const std::string& message);
 int RunDrivesCommand(const std::vector<std::string>& args);
 int RunTocCommand(const std::vector<std::string>& args);
 int RunRipCommand(const std::vector<std::string>& args);
+int RunConvertCommand(const std::vector<std::string>& args);
+int RunVerifyCommand(const std::vector<std::string>& args);

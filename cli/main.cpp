@@ -13,6 +13,8 @@ constexpr std::array Commands{
     TCliCommand{"drives", "list the CD drives and disc images", RunDrivesCommand},
     TCliCommand{"toc", "list the tracks of a disc", RunTocCommand},
     TCliCommand{"rip", "rip tracks into audio files", RunRipCommand},
+    TCliCommand{"convert", "convert audio files into another format", RunConvertCommand},
+    TCliCommand{"verify", "check the audio of lossless files against CRC32 values", RunVerifyCommand},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -1,0 +1,98 @@
+// `lorvane-cli convert` turns a FLAC file into every format, and `verify`
+// tells the converted lossless files' audio from a changed copy.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "CliRun.h"
+#include "readers/FileInputs.h"
+#include "readers/InputCrc32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Shell(const std::string& command) { ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command; }
+
+std::string CrcHex(const std::string& path) {
+    auto input = MakeFileInput(path);
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", InputCrc32(*input));
+    return text;
+}
+
+void FlipByte(const std::string& path, std::size_t fromEnd) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(-static_cast<std::streamoff>(fromEnd), std::ios::end);
+    const char byte = static_cast<char>(file.get() ^ 0x01);
+    file.seekp(-static_cast<std::streamoff>(fromEnd), std::ios::end);
+    file.put(byte);
+}
+
+class ConvertVerifyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy_file(fs::path(LORVANE_BIN_DIR) / "libMACDll.so", cli_.Folder().File("libMACDll.so"));
+        fs::create_directory(Out());
+        // Two seconds of a tone with noise, 44.1 kHz stereo, as a FLAC rip.
+        Shell("ffmpeg -nostdin -v error -f lavfi -i 'sine=f=440:d=2,aformat=s16:44100:stereo' -f lavfi "
+              "-i 'anoisesrc=d=2:a=0.05,aformat=s16:44100:stereo' -filter_complex amix=inputs=2 -ac 2 -c:a pcm_s16le "
+              "-y '" + File("track.wav") + "'");
+        Shell("flac -s -f -o '" + File("track.flac") + "' '" + File("track.wav") + "'");
+        sourceCrc_ = CrcHex(File("track.wav"));
+    }
+    std::string File(const std::string& name) const { return cli_.Folder().File(name); }
+    std::string Out() const { return File("out"); }
+
+    TCliProgram cli_;
+    std::string sourceCrc_;
+};
+
+TEST_F(ConvertVerifyTest, FlacTurnsIntoEveryFormatAndLosslessOnesVerify) {
+    for (const char* format : {"wav", "flac", "ape", "mp3", "ogg"}) {
+        const TCliResult result = cli_.Run({"convert", File("track.flac"), "--format", format, "--out", Out()});
+        EXPECT_EQ(result.ExitCode, 0) << format << ": " << result.Err;
+    }
+    for (const char* name : {"track.mp3", "track.ogg"}) EXPECT_GT(fs::file_size(Out() + "/" + name), 1000u) << name;
+    EXPECT_EQ(MakeFileInput(Out() + "/track.ogg")->Size(), MakeFileInput(File("track.wav"))->Size());
+
+    const TCliResult verified = cli_.Run({"verify", Out() + "/track.wav", Out() + "/track.flac", Out() + "/track.ape",
+                                          Out() + "/track.ogg", "--expect-crc32", "1=" + sourceCrc_, "--expect-crc32",
+                                          "2=" + sourceCrc_, "--expect-crc32", "3=" + sourceCrc_});
+    EXPECT_EQ(verified.ExitCode, 0) << verified.Out << verified.Err;
+    EXPECT_NE(verified.Out.find("4  " + Out() + "/track.ogg  not checkable (lossy)"), std::string::npos) << verified.Out;
+
+    // One byte of the WAV's audio changed: the CRC tells. In FLAC or APE the
+    // file's own checks fail the read first.
+    FlipByte(Out() + "/track.wav", 1001);
+    const TCliResult changed = cli_.Run({"verify", Out() + "/track.wav", "--expect-crc32", "1=" + sourceCrc_});
+    EXPECT_EQ(changed.ExitCode, 3) << changed.Out << changed.Err;
+    EXPECT_NE(changed.Out.find("CHANGED (expected " + sourceCrc_ + ")"), std::string::npos) << changed.Out;
+    for (const char* name : {"track.flac", "track.ape"}) {
+        FlipByte(Out() + "/" + name, 2001);
+        const TCliResult damaged = cli_.Run({"verify", Out() + "/" + name, "--expect-crc32", "1=" + sourceCrc_});
+        EXPECT_NE(damaged.ExitCode, 0) << name;
+    }
+}
+
+TEST_F(ConvertVerifyTest, FailuresLeaveNoFileBehind) {
+    std::ofstream(File("broken.flac")) << "not audio";
+    const TCliResult broken = cli_.Run({"convert", File("broken.flac"), "--format", "wav", "--out", Out()});
+    EXPECT_EQ(broken.ExitCode, 1);
+    EXPECT_TRUE(fs::is_empty(Out()));
+
+    fs::create_directory(File("other"));
+    fs::copy_file(File("track.flac"), File("other/track.flac"));
+    const TCliResult collision =
+        cli_.Run({"convert", File("track.flac"), File("other/track.flac"), "--format", "wav", "--out", Out()});
+    EXPECT_EQ(collision.ExitCode, 1);
+    EXPECT_NE(collision.Err.find("Two files would both be written to"), std::string::npos) << collision.Err;
+    EXPECT_TRUE(fs::is_empty(Out()));
+
+    EXPECT_EQ(cli_.Run({"convert", File("track.flac"), "--format", "wav", "--out", Out(), "--vbr"}).ExitCode, 2);
+    EXPECT_EQ(cli_.Run({"verify", File("track.wav"), "--expect-crc32", "2=00000000"}).ExitCode, 2);
+}
+
+}  // namespace
