@@ -9,30 +9,31 @@
 #include <QVBoxLayout>
 
 #include "DarkTheme.h"
-#include "EncoderNames.h"
+#include "EncodingSettings.h"
 #include "NamedWidgets.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "UserDialogs.h"
+#include "rip/RipFormat.h"
 
 namespace {
 
-QComboBox* ChoiceList(const QStringList& entries, int width, const QString& objectName) {
+// A list of the captions of the format option stored under `key`.
+QComboBox* ChoiceList(const char* key, int width, const QString& objectName) {
     auto* list = new QComboBox;
     list->setObjectName(objectName);
-    list->addItems(entries);
+    for (const std::string& caption : StoredOption(key).Captions()) list->addItem(QString::fromStdString(caption));
     list->setCurrentIndex(-1);  // nothing is chosen until the page is first loaded
     list->setFixedWidth(width);
     return list;
 }
 
-
-// Chooses the stored entry of `list`, or `defaultIndex` while the value is
-// missing; a stored text that is no entry leaves the choice as it was.
-void ChooseStored(QComboBox* list, const char* name, int defaultIndex) {
+// Chooses the stored entry of `list`, or the option's default while the value
+// is missing; a stored text that is no entry leaves the choice as it was.
+void ChooseStored(QComboBox* list, const char* name) {
     const QString stored = ReadSetting(QString::fromLatin1(name));
     if (stored == QLatin1String(MissingText)) {
-        list->setCurrentIndex(defaultIndex);
+        list->setCurrentIndex(StoredOption(name).DefaultIndex());
         return;
     }
     const int index = list->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -44,10 +45,10 @@ void ChooseStored(QComboBox* list, const char* name, int defaultIndex) {
 TEncoderSettingsPage::TEncoderSettingsPage(TUserDialogs& dialogs, QWidget* parent)
     : QWidget(parent),
       dialogs_(dialogs),
-      comboRate_(ChoiceList(EncoderNames::Mp3BitRates(), 98, QStringLiteral("comboRate"))),
-      comboMinRate_(ChoiceList(EncoderNames::VorbisBitRates(), 98, QStringLiteral("comboMinRate"))),
-      comboMaxRate_(ChoiceList(EncoderNames::VorbisBitRates(), 98, QStringLiteral("comboMaxRate"))),
-      comboWaveType_(ChoiceList(EncoderNames::WaveTypes(), 116, QStringLiteral("comboWaveType"))),
+      comboRate_(ChoiceList(SettingKey::MP3BitRate, 98, QStringLiteral("comboRate"))),
+      comboMinRate_(ChoiceList(SettingKey::OggMinRate, 98, QStringLiteral("comboMinRate"))),
+      comboMaxRate_(ChoiceList(SettingKey::OggMaxRate, 98, QStringLiteral("comboMaxRate"))),
+      comboWaveType_(ChoiceList(SettingKey::WaveType, 116, QStringLiteral("comboWaveType"))),
       chkAddTitle_(NamedCheckBox(QStringLiteral("Add Id3 title"), QStringLiteral("chkAddTitle"))),
       chkAddTrack_(NamedCheckBox(QStringLiteral("Add track info to Id3"), QStringLiteral("chkAddTrack"))),
       chkAddAlbum_(NamedCheckBox(QStringLiteral("Add the album name"), QStringLiteral("chkAddAlbum"))),
@@ -93,10 +94,10 @@ TEncoderSettingsPage::TEncoderSettingsPage(TUserDialogs& dialogs, QWidget* paren
 }
 
 void TEncoderSettingsPage::Load() {
-    ChooseStored(comboRate_, SettingKey::MP3BitRate, EncoderNames::Mp3DefaultIndex);
-    ChooseStored(comboMinRate_, SettingKey::OggMinRate, 0);
-    ChooseStored(comboMaxRate_, SettingKey::OggMaxRate, 0);
-    ChooseStored(comboWaveType_, SettingKey::WaveType, 0);
+    ChooseStored(comboRate_, SettingKey::MP3BitRate);
+    ChooseStored(comboMinRate_, SettingKey::OggMinRate);
+    ChooseStored(comboMaxRate_, SettingKey::OggMaxRate);
+    ChooseStored(comboWaveType_, SettingKey::WaveType);
     chkAddTitle_->setChecked(ReadBoolSetting(SettingKey::AddId3Title));
     chkAddTrack_->setChecked(ReadBoolSetting(SettingKey::AddId3Track));
     chkAddAlbum_->setChecked(ReadBoolSetting(SettingKey::AddId3Album));

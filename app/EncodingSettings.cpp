@@ -1,30 +1,63 @@
 #include "EncodingSettings.h"
 
-#include "EncoderNames.h"
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "RipComponents.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
-#include "writers/ACS_LAME.h"
-#include "writers/ACS_Vorbis.h"
-#include "writers/ACS_Wave.h"
+#include "rip/RipFormat.h"
 
 namespace {
 
-// The stored text of `name`, or nothing while it is missing.
-std::optional<std::string> StoredText(const char* name) {
-    const QString text = ReadSetting(QString::fromLatin1(name));
+struct TStoredOption {
+    const char* Key;
+    const char* Format;
+    const char* Option;
+};
+
+constexpr TStoredOption StoredOptions[] = {
+    {SettingKey::MP3BitRate, "mp3", "mp3-bitrate"},
+    {SettingKey::OggMinRate, "ogg", "ogg-min"},
+    {SettingKey::OggMaxRate, "ogg", "ogg-max"},
+    {SettingKey::WaveType, "wav", "wav-type"},
+};
+
+const TStoredOption& StoredOptionEntry(const char* key) {
+    for (const TStoredOption& stored : StoredOptions)
+        if (std::string_view(stored.Key) == key) return stored;
+    throw std::logic_error(std::string("No format option is stored under ") + key);
+}
+
+// The option value the stored caption of `stored` chooses, or nothing while
+// the value is missing or names no choice.
+std::optional<std::string> StoredValue(const TStoredOption& stored) {
+    const QString text = ReadSetting(QString::fromLatin1(stored.Key));
     if (text == QLatin1String(MissingText)) return std::nullopt;
-    return text.toStdString();
+    const TRipFormatOption& option = StoredOption(stored.Key);
+    if (const auto value = option.ValueOfCaption(text.toStdString())) return value;
+    // The WAV encoding is PCM only for its exact caption; any other stored
+    // text, the empty one included, selects IMA ADPCM.
+    if (std::string_view(stored.Key) == SettingKey::WaveType) return std::string("adpcm");
+    return std::nullopt;
 }
 
 }  // namespace
 
-void ApplyEncodingSettings(TMP3Out& mp3, TVorbisOut& ogg, TWaveOut& wave) {
-    if (const auto name = StoredText(SettingKey::MP3BitRate))
-        if (const auto rate = MP3BitRateFromName(*name)) mp3.SetBitRate(*rate);
-    if (const auto name = StoredText(SettingKey::OggMinRate))
-        if (const auto rate = VorbisBitRateFromName(*name)) ogg.SetMinimumBitrate(*rate);
-    if (const auto name = StoredText(SettingKey::OggMaxRate))
-        if (const auto rate = VorbisBitRateFromName(*name)) ogg.SetDesiredMaximumBitrate(*rate);
-    if (const auto name = StoredText(SettingKey::WaveType))
-        wave.SetWavType(QString::fromStdString(*name) == EncoderNames::RawPcm ? wtPCM : wtDVIADPCM);
+const TRipFormatOption& StoredOption(const char* key) {
+    const TStoredOption& stored = StoredOptionEntry(key);
+    return *FindRipFormat(stored.Format)->Option(stored.Option);
+}
+
+void ApplyEncodingSettings(TRipComponents& components) {
+    std::map<const TRipFormat*, TRipFormatSettings> settings;
+    for (const TStoredOption& stored : StoredOptions)
+        if (const auto value = StoredValue(stored)) settings[FindRipFormat(stored.Format)][stored.Option] = *value;
+    for (const TOutputFormat& format : components.Formats()) {
+        const auto chosen = settings.find(format.Format);
+        if (chosen != settings.end()) format.Format->Configure(*format.Writer, chosen->second);
+    }
 }

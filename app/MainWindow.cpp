@@ -147,7 +147,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     shown_ = true;
     RunGuarded(dialogs_, this, [&] {
         ripPage_->FillDriveList();
-        ApplyEncodingSettings(components_->MP3Output, components_->OggOutput, components_->WaveOutput);
+        ApplyEncodingSettings(*components_);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 
 #include "cd/IniFile.h"
 
@@ -19,46 +20,42 @@ std::vector<std::string> ListedImages(const std::string& settingsPath) {
     return images;
 }
 
+// One writer of each format, with its design values.
+std::vector<TOutputFormat> MakeFormatWriters() {
+    std::vector<TOutputFormat> formats;
+    for (const TRipFormat& format : RipFormats()) formats.push_back({&format, format.Make()});
+    return formats;
+}
+
 }  // namespace
+
+template <typename TWriter>
+TWriter& TRipComponents::WriterOfType() const {
+    for (const TOutputFormat& format : formats_)
+        if (auto* writer = dynamic_cast<TWriter*>(format.Writer.get())) return *writer;
+    throw std::logic_error("The format table has no writer of a format the window names.");
+}
 
 TRipComponents::TRipComponents() : TRipComponents(CDRip(), ::ProgramFolder()) {}
 
 TRipComponents::TRipComponents(TCDRipBinding& binding, const std::string& programFolder)
     : ReadCDIn(binding, programFolder),
       CDPlayer1([this](int drive) { return CDAudioOpenerFor(CDAudioDrivePaths(imagePaths_))(drive); }),
-      formats_{{QStringLiteral("Ape"), &MACOutput, QStringLiteral(".ape")},
-               {QStringLiteral("Wav"), &WaveOutput, QStringLiteral(".wav")},
-               {QStringLiteral("Ogg"), &OggOutput, QStringLiteral(".ogg")},
-               {QStringLiteral("FLAC"), &FLACOutput, QStringLiteral(".flac")},
-               {QStringLiteral("MP3"), &MP3Output, QStringLiteral(".mp3")}} {
+      formats_(MakeFormatWriters()),
+      MACOutput(WriterOfType<TMACOut>()),
+      WaveOutput(WriterOfType<TWaveOut>()),
+      OggOutput(WriterOfType<TVorbisOut>()),
+      FLACOutput(WriterOfType<TFLACOut>()),
+      MP3Output(WriterOfType<TMP3Out>()) {
     imagePaths_ = ListedImages(binding.SettingsPath());
     ReadCDIn.SetCurrentDrive(0);
     ReadCDIn.SetStartTrack(1);
     ReadCDIn.SetEndTrack(1);
-
-    MACOutput.SetCompressionLevel(2000);
-    MACOutput.SetMaxAudioBytes(-1);
-    WaveOutput.SetWavType(wtPCM);
-    WaveOutput.SetBlockSize(512);
-    OggOutput.Compression = 0.2f;
-    FLACOutput.BlockSize = 4608;
-    FLACOutput.EnableMidSideStereo = true;
-    FLACOutput.SetEnableLooseMidSideStereo(false);
-    FLACOutput.SetBestModelSearch(false);
-    FLACOutput.Verify = false;
-    FLACOutput.MaxLPCOrder = 0;
-    FLACOutput.MinResidualPartitionOrder = 0;
-    FLACOutput.MaxResidualPartitionOrder = 0;
-    FLACOutput.QLPCoeffPrecision = 0;
-    FLACOutput.QLPCoeffPrecisionSearch = false;
-    OggOutput.Serial = 0;
-    MP3Output.SetBitRate(TMP3BitRate::br128);
     // The CD player's volume is left alone: the design values of 0 would
     // silence the drive's analogue output at every start.
 
     for (const TOutputFormat& format : formats_) {
         format.Writer->SetInput(&ReadCDIn);
-        format.Writer->SetFileMode(foRewrite);
         format.Writer->SetSuspendWhenIdle(true);
     }
 }
@@ -75,6 +72,6 @@ int TRipComponents::OpenImage(const std::string& cuePath) {
 
 const TOutputFormat* TRipComponents::FormatNamed(const QString& name) const {
     for (const TOutputFormat& format : formats_)
-        if (format.Name == name) return &format;
+        if (QString::fromStdString(format.Format->Caption) == name) return &format;
     return nullptr;
 }

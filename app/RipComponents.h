@@ -1,10 +1,12 @@
 // The components of the main window, created with it and living as long as
-// it: the CD input shared by the five writers, the CD player, and the writer
-// of each output format with its design values. Creating them loads their
-// libraries; a missing one raises its "could not be loaded" error here.
+// it: the CD input shared by the writers, the CD player, and the writer of
+// each output format of the rip step's format table, made with its design
+// values. Creating them loads their libraries; a missing one raises its
+// "could not be loaded" error here.
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "cd/ACS_CDROM.h"
@@ -14,12 +16,12 @@
 #include "writers/ACS_MAC.h"
 #include "writers/ACS_Vorbis.h"
 #include "writers/ACS_Wave.h"
+#include "rip/RipFormat.h"
 
-// One entry of the format list: its text, the writer and the file extension.
+// One entry of the format list: the format and the window's writer of it.
 struct TOutputFormat {
-    QString Name;
-    TACSFileOut* Writer;
-    QString Extension;
+    const TRipFormat* Format;
+    std::unique_ptr<TACSFileOut> Writer;
 };
 
 class TRipComponents {
@@ -38,7 +40,7 @@ public:
     // Stops a running writer; each writer ends its worker before the input goes.
     ~TRipComponents();
 
-    // The entry whose text is exactly `name`, or null.
+    // The entry whose caption is exactly `name`, or null.
     const TOutputFormat* FormatNamed(const QString& name) const;
     const std::vector<TOutputFormat>& Formats() const { return formats_; }
 
@@ -49,12 +51,18 @@ public:
     // Declared first: the writers read from it and are destroyed before it.
     TCDIn ReadCDIn;
     TCDPlayer CDPlayer1;
-    TMACOut MACOutput;
-    TWaveOut WaveOutput;
-    TVorbisOut OggOutput;
-    TFLACOut FLACOutput;
-    TMP3Out MP3Output;
 
 private:
+    // One per format of RipFormats(), in its order.
     std::vector<TOutputFormat> formats_;
+
+    template <typename TWriter>
+    TWriter& WriterOfType() const;
+
+public:
+    TMACOut& MACOutput;
+    TWaveOut& WaveOutput;
+    TVorbisOut& OggOutput;
+    TFLACOut& FLACOutput;
+    TMP3Out& MP3Output;
 };

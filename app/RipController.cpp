@@ -9,6 +9,8 @@
 #include "RunGuarded.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
+#include "rip/RipStep.h"
+#include "rip/TrackTitle.h"
 
 namespace {
 
@@ -18,13 +20,6 @@ const QString NoDriveText = QStringLiteral("Please select a driver,");
 const QString SameNameText = QStringLiteral(
     "The found same name on the output folder,\r\nPlease change path of output folder or rename "
     "\r\nthe file(just change the title name).");
-
-// A title names the file "<folder>/<title>.<ext>", so it must be one plain
-// file name: not empty, not "." or "..", and without a folder separator.
-bool UsableAsFileName(const QString& title) {
-    return !title.isEmpty() && title != QLatin1String(".") && title != QLatin1String("..") &&
-           !title.contains(QLatin1Char('/')) && !title.contains(QChar(0));
-}
 
 }  // namespace
 
@@ -87,7 +82,7 @@ bool TRipController::ValidateRip() {
 std::optional<QString> TRipController::TitleProblem() const {
     const TTrackGrid& grid = view_.Page->Grid();
     for (int row = 0; row < grid.rowCount(); ++row) {
-        if (IsQueued(row) && !UsableAsFileName(grid.Title(row))) {
+        if (IsQueued(row) && ::TitleProblem(grid.Title(row).toStdString())) {
             return QStringLiteral("The title of Track %1 cannot be used as a file name.\r\n"
                                   "Please change the title name: it must not be empty, \".\" or \"..\", "
                                   "and must not contain \"/\".")
@@ -101,10 +96,9 @@ std::optional<QString> TRipController::ExistingOutputFile() const {
     const TOutputFormat* format = components_.FormatNamed(view_.Page->FormatName());
     if (!format) return std::nullopt;
     const TTrackGrid& grid = view_.Page->Grid();
-    const QString folder = EnsureTrailingBackslash(view_.Page->OutputFolder());
     for (int row = 0; row < grid.rowCount(); ++row) {
         if (!IsQueued(row)) continue;
-        const QString path = folder + grid.Title(row) + format->Extension;
+        const QString path = OutputPath(*format, grid.Title(row));
         if (QFileInfo::exists(path)) return path;
     }
     return std::nullopt;
@@ -127,16 +121,13 @@ void TRipController::RipTrack(int track) {
     const std::optional<int> row = view_.Page->Grid().RowOfTrack(track);
     if (folder.isEmpty() || !format || !row) return;
     TACSFileOut& writer = *format->Writer;
+    const QString title = view_.Page->Grid().Title(*row);
 
     currentTrack_ = track;
-    components_.ReadCDIn.SetStartTrack(track);
-    components_.ReadCDIn.SetEndTrack(components_.ReadCDIn.StartTrack());
     ApplyPacing(writer);
-    writer.FileName = (folder + QLatin1Char('/') + view_.Page->Grid().Title(*row) + format->Extension).toStdString();
-    if (&writer == &components_.MP3Output) ApplyId3Tags(track);
-
     view_.ErrorLabel->hide();
-    writer.Run();
+    StartRipStep(components_.ReadCDIn, writer,
+                 {format->Format, track, title.toStdString(), OutputPath(*format, title).toStdString(), TagChoice()});
     // Recorded only once the run is on: a writer still busy with a stopped
     // run refuses it, and that run's late events must keep their own row.
     // Every event of this run is queued, so it is handled after this point.
@@ -145,17 +136,17 @@ void TRipController::RipTrack(int track) {
     runTrack_[&writer] = track;
 }
 
-void TRipController::ApplyId3Tags(int track) {
-    TMP3Out& mp3 = components_.MP3Output;
-    if (ReadBoolSetting(SettingKey::AddId3Title)) {
-        if (const std::optional<int> row = view_.Page->Grid().RowOfTrack(track))
-            mp3.Id3TagTitle = view_.Page->Grid().Title(*row).toStdString();
-    }
-    if (ReadBoolSetting(SettingKey::AddId3Track)) mp3.Id3TagTrack = std::to_string(track);
-    if (ReadBoolSetting(SettingKey::AddId3Album)) {
-        const QString album = view_.Settings->AlbumText();
-        if (!album.isEmpty()) mp3.Id3TagAlbum = album.toStdString();
-    }
+QString TRipController::OutputPath(const TOutputFormat& format, const QString& title) const {
+    return QString::fromStdString(
+        TrackFilePath(view_.Page->OutputFolder().toStdString(), title.toStdString(), format.Format->Extension));
+}
+
+TTagChoice TRipController::TagChoice() const {
+    TTagChoice choice;
+    choice.Title = ReadBoolSetting(SettingKey::AddId3Title);
+    choice.Track = ReadBoolSetting(SettingKey::AddId3Track);
+    if (ReadBoolSetting(SettingKey::AddId3Album)) choice.Album = view_.Settings->AlbumText().toStdString();
+    return choice;
 }
 
 void TRipController::ApplyPacing(TACSFileOut& writer) {

@@ -22,6 +22,8 @@ class TACSOutput;
 class TEncoderSettingsPage;
 class TRipComponents;
 class TRipPage;
+struct TOutputFormat;
+struct TTagChoice;
 class TUserDialogs;
 
 class TRipController : public QObject {
@@ -64,7 +66,10 @@ private:
     std::optional<int> NextQueuedRow() const;
     bool IsQueued(int row) const;
     void RipTrack(int track);
-    void ApplyId3Tags(int track);
+    // The file a row titled `title` is written to in the chosen folder.
+    QString OutputPath(const TOutputFormat& format, const QString& title) const;
+    // The tags the settings ask for.
+    TTagChoice TagChoice() const;
     void ApplyPacing(TACSFileOut& writer);
     // The row of the track `writer` was started for, if the grid still has it.
     std::optional<int> RowOfRun(TACSOutput* writer) const;

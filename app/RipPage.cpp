@@ -13,10 +13,9 @@
 #include "RunGuarded.h"
 #include "cd/ACS_CDROM.h"
 #include "cd/CDPlayer.h"
+#include "rip/RipFormat.h"
 
 namespace {
-
-const QStringList FormatNames = {"Ape", "Wav", "Ogg", "FLAC", "MP3"};
 
 QAction* PlayItem(QToolBar* bar, const char* themeName, QStyle::StandardPixmap fallback,
                   const QString& objectName) {
@@ -83,7 +82,7 @@ QWidget* TRipPage::BuildDriveGroup() {
     connect(browse, &QAction::triggered, this, &TRipPage::BrowseFolder);
 
     cbTrack_->setObjectName(QStringLiteral("cbTrack"));
-    cbTrack_->addItems(FormatNames);
+    for (const TRipFormat& format : RipFormats()) cbTrack_->addItem(QString::fromStdString(format.Caption));
     cbTrack_->setCurrentIndex(0);  // before the change signal is connected: no listing follows
     cbTrack_->setFixedWidth(70);
 

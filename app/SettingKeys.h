@@ -10,6 +10,7 @@
 namespace SettingKey {
 
 // Texts written by "Save setting" of the encoding settings page.
+// Each holds a caption of a format option (EncodingSettings.h).
 inline constexpr char MP3BitRate[] = "MP3BitRate";  // a TMP3BitRate name, "br8" to "br320"
 inline constexpr char OggMinRate[] = "OggMinRate";  // a TVorbisBitRate name
 inline constexpr char OggMaxRate[] = "OggMaxRate";  // a TVorbisBitRate name
@@ -34,11 +35,8 @@ inline constexpr char CpuInterval[] = "CPU_INT";  // text: a decimal integer, 1 
 // text equal to it reads like a missing one.
 inline constexpr char MissingText[] = "Default";
 
-// What the settings page shows while a text value is missing.
+// What the application uses while a value is missing; the settings page shows
+// the encoder options' defaults of the format table (EncodingSettings.h).
 namespace SettingDefault {
-inline constexpr char MP3BitRate[] = "br128";
-inline constexpr char OggMinRate[] = "brAutoSelect";
-inline constexpr char OggMaxRate[] = "brAutoSelect";
-inline constexpr char WaveType[] = "RAW PCM";
 inline constexpr int CpuInterval = 1;  // milliseconds of worker pause
 }  // namespace SettingDefault

@@ -22,16 +22,37 @@ std::string FormatNames() {
     return names;
 }
 
+// "constant bit rate: br8, br16, ... br320 (default br128)"; a short list of
+// choices is already shown as the option's value.
+std::string OptionHelp(const TRipFormatOption& option) {
+    if (option.Kind != TRipFormatOption::TKind::Choice) return option.Help;
+    const bool listed = option.ValueHelp().find('|') != std::string::npos;
+    return option.Help + (listed ? "" : ": " + option.ChoicesText()) + " (default " + option.Default + ")";
+}
+
 std::string FormatOptionsHelp() {
     std::string help;
     for (const TRipFormat& format : RipFormats()) {
         for (const TRipFormatOption& option : format.Options) {
-            std::string usage = "  --" + option.Name + (option.ValueHelp.empty() ? "" : " " + option.ValueHelp);
+            const std::string valueHelp = option.ValueHelp();
+            std::string usage = "  --" + option.Name + (valueHelp.empty() ? "" : " " + valueHelp);
             usage.resize(std::max<std::size_t>(usage.size() + 2, 24), ' ');
-            help += usage + "(" + format.Name + ") " + option.Help + "\n";
+            help += usage + "(" + format.Name + ") " + OptionHelp(option) + "\n";
         }
     }
     return help;
+}
+
+// The writer of the chosen format with the options applied; a bad option
+// value is a usage error.
+std::unique_ptr<TACSFileOut> MakeWriter(const TRipOptions& options) {
+    auto writer = options.Format->Make();
+    try {
+        options.Format->Configure(*writer, options.FormatOptions);
+    } catch (const ERipSettingError& e) {
+        throw TCliUsageError(std::string("--") + e.what());
+    }
+    return writer;
 }
 
 std::string RipHelp() {
@@ -74,7 +95,7 @@ int RunRipCommand(const std::vector<std::string>& args) {
         return ExitFailure;
     }
     // Bad format options are refused before the drive is touched.
-    auto writer = options.Format->Make(options.FormatOptions);
+    auto writer = MakeWriter(options);
     const TRipInterruptGuard interrupts;
     TRipJob job(options, std::move(writer), ::isatty(STDERR_FILENO) ? stderr : nullptr);
     job.Run();

@@ -6,6 +6,9 @@
 
 #include "RipInterrupt.h"
 #include "RipProgress.h"
+#include "rip/RipStep.h"
+#include "rip/TrackTags.h"
+#include "rip/TrackTitle.h"
 
 namespace fs = std::filesystem;
 
@@ -104,7 +107,7 @@ std::vector<TRipTarget> TRipJob::PlanTargets(const std::vector<int32_t>& tracks)
         target.Track = track;
         const auto title = options_.Titles.find(track);
         target.Title = title == options_.Titles.end() ? "Track" + std::to_string(track) : title->second;
-        target.FinalPath = (fs::path(options_.OutDir) / (target.Title + options_.Format->Extension)).string();
+        target.FinalPath = TrackFilePath(options_.OutDir, target.Title, options_.Format->Extension);
         target.PartialPath = target.FinalPath + ".part";
         targets.push_back(std::move(target));
     }
@@ -150,15 +153,11 @@ void TRipJob::RipTrack(const TRipTarget& target) {
 
 bool TRipJob::RunWriter(const TRipTarget& target) {
     const std::string label = "Track " + std::to_string(target.Track);
-    cd_.SetStartTrack(target.Track);
-    cd_.SetEndTrack(cd_.StartTrack());
-    writer_->FileName = target.PartialPath;
-    if (options_.Format->BeforeTrack) options_.Format->BeforeTrack(*writer_, options_.FormatOptions, {target.Track, target.Title});
-
     std::optional<TRipProgressBar> bar;
     if (progress_) bar.emplace(progress_, label);
     waiter_.Reset();
-    writer_->Run();
+    StartRipStep(cd_, *writer_,
+                 {options_.Format, target.Track, target.Title, target.PartialPath, TagChoiceFrom(options_.FormatOptions)});
     const int64_t size = cd_.Size();  // known once Prepare has initialised the input
     bool stopped = false;
     while (!waiter_.WaitFor(kPollInterval)) {

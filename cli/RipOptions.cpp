@@ -5,6 +5,7 @@
 #include <set>
 
 #include "CliCommand.h"
+#include "rip/TrackTitle.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ private:
         const auto [format, option] = name.rfind("--", 0) == 0 ? FindFormatOption(name.substr(2))
                                                                : std::pair<const TRipFormat*, const TRipFormatOption*>{};
         if (!option) throw TCliUsageError("rip does not take \"" + name + "\"");
-        options_.FormatOptions[option->Name] = option->ValueHelp.empty() ? "1" : Value();
+        options_.FormatOptions[option->Name] = option->Kind == TRipFormatOption::TKind::Flag ? "1" : Value();
         formatOfOption_[option->Name] = format;
     }
 
@@ -88,10 +89,10 @@ private:
     void CheckComplete() {
         if (!options_.Source.Drive && !options_.Source.Image)
             throw TCliUsageError("Give either --drive N or --image FILE");
-        if (formatName_.empty()) throw TCliUsageError("Give --format (ape, wav, ogg, flac or mp3)");
+        if (formatName_.empty()) throw TCliUsageError("Give --format (" + RipFormatNames() + ")");
         options_.Format = FindRipFormat(formatName_);
         if (!options_.Format)
-            throw TCliUsageError("Unknown format \"" + formatName_ + "\" (ape, wav, ogg, flac or mp3)");
+            throw TCliUsageError("Unknown format \"" + formatName_ + "\" (" + RipFormatNames() + ")");
         if (options_.OutDir.empty()) throw TCliUsageError("Give --out DIR");
         for (const auto& [name, format] : formatOfOption_) {
             if (format != options_.Format)
@@ -107,13 +108,6 @@ private:
 };
 
 }  // namespace
-
-std::optional<std::string> TitleProblem(const std::string& title) {
-    if (title.empty()) return "is empty";
-    if (title == "." || title == "..") return "cannot be \"" + title + "\"";
-    if (title.find('/') != std::string::npos) return "cannot contain \"/\": \"" + title + "\"";
-    return std::nullopt;
-}
 
 std::vector<int32_t> ParseTrackList(const std::string& text) {
     std::set<int32_t> tracks;

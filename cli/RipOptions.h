@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "DriveSelection.h"
-#include "RipFormats.h"
+#include "rip/RipFormat.h"
 
 struct TRipOptions {
     TDriveChoice Source;
@@ -17,7 +16,7 @@ struct TRipOptions {
     std::string OutDir;
     std::vector<int32_t> Tracks;  // ascending, no repeats; empty: every audio track
     std::map<int32_t, std::string> Titles;
-    TRipFormatOptions FormatOptions;
+    TRipFormatSettings FormatOptions;
     bool NoOverwrite = false;
     bool Eject = false;
     bool Help = false;
@@ -28,6 +27,3 @@ TRipOptions ParseRipOptions(const std::vector<std::string>& args);
 
 // "1,3-5" → 1, 3, 4, 5 (ascending, without repeats); throws TCliUsageError.
 std::vector<int32_t> ParseTrackList(const std::string& text);
-
-// Why `title` cannot name a file in the output folder, or nothing when it can.
-std::optional<std::string> TitleProblem(const std::string& title);

@@ -18,7 +18,9 @@ struct TRunOutcome {
     std::optional<std::string> error;
 };
 
-inline TRunOutcome RunToEnd(TACSOutput& output) {
+// `start` starts the run (by default output.Run()).
+template <typename TStart>
+TRunOutcome RunToEnd(TACSOutput& output, TStart start) {
     std::mutex mutex;
     std::condition_variable ended;
     TRunOutcome outcome;
@@ -33,7 +35,7 @@ inline TRunOutcome RunToEnd(TACSOutput& output) {
     output.OnThreadException = [&](TACSOutput*, const std::exception& e) {
         finish([&] { outcome.error = e.what(); });
     };
-    output.Run();
+    start();
     {
         std::unique_lock lock(mutex);
         ended.wait(lock, [&] { return finished; });
@@ -44,4 +46,8 @@ inline TRunOutcome RunToEnd(TACSOutput& output) {
     output.OnDone = nullptr;
     output.OnThreadException = nullptr;
     return outcome;
+}
+
+inline TRunOutcome RunToEnd(TACSOutput& output) {
+    return RunToEnd(output, [&] { output.Run(); });
 }
