@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "CliCommand.h"
-#include "RipFormats.h"
+#include "FormatWriter.h"
 #include "RipJob.h"
 #include "readers/FileInputs.h"
 
@@ -19,7 +19,7 @@ struct TConvertOptions {
     std::vector<std::string> Files;
     const TRipFormat* Format = nullptr;
     std::string OutDir;
-    TRipFormatOptions FormatOptions;
+    TRipFormatSettings FormatOptions;
     bool NoOverwrite = false;
     bool Help = false;
 };
@@ -57,14 +57,14 @@ TConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
             // A format option; whether it takes a value is known from any format declaring it.
             bool takesValue = false;
             for (const TRipFormat& format : RipFormats())
-                if (const TRipFormatOption* option = FindOption(format, arg)) takesValue = !option->ValueHelp.empty();
+                if (const TRipFormatOption* option = FindOption(format, arg)) takesValue = option->Kind != TRipFormatOption::TKind::Flag;
             formatArgs.emplace_back(arg, takesValue ? value(i) : "1");
         }
     }
     if (options.Files.empty()) throw TCliUsageError("Give the files to convert");
-    if (formatName.empty()) throw TCliUsageError("Give --format (ape, wav, ogg, flac or mp3)");
+    if (formatName.empty()) throw TCliUsageError("Give --format (" + RipFormatNames() + ")");
     options.Format = FindRipFormat(formatName);
-    if (!options.Format) throw TCliUsageError("Unknown format \"" + formatName + "\" (ape, wav, ogg, flac or mp3)");
+    if (!options.Format) throw TCliUsageError("Unknown format \"" + formatName + "\" (" + RipFormatNames() + ")");
     if (options.OutDir.empty()) throw TCliUsageError("Give --out DIR");
     for (const auto& [name, text] : formatArgs) {
         const TRipFormatOption* option = FindOption(*options.Format, name);
@@ -77,7 +77,9 @@ TConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
 std::string ConvertHelp() {
     return "Usage: lorvane-cli convert FILE... --format FORMAT --out DIR [options]\n"
            "Reads each FILE (.wav PCM or IMA ADPCM, .flac, .ogg, .ape, .mp3) and writes it as\n"
-           "DIR/NAME.EXT in FORMAT (ape, wav, ogg, flac or mp3), NAME being the file's name without\n"
+           "DIR/NAME.EXT in FORMAT (" +
+           RipFormatNames() +
+           "), NAME being the file's name without\n"
            "its extension.\n"
            "\n"
            "  --format FORMAT       the output format; any letter case\n"
@@ -161,7 +163,7 @@ int RunConvertCommand(const std::vector<std::string>& args) {
         const std::vector<TConversion> plan = Plan(options);
         // The waiter outlives the writer whose handlers call it.
         TRipRunWaiter waiter;
-        std::unique_ptr<TACSFileOut> writer = options.Format->Make(options.FormatOptions);
+        std::unique_ptr<TACSFileOut> writer = MakeFormatWriter(*options.Format, options.FormatOptions);
         waiter.Bind(*writer);
         for (const TConversion& conversion : plan) Convert(conversion, *writer, waiter);
     } catch (const TRipFailure& e) {

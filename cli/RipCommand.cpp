@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "CliCommand.h"
+#include "FormatWriter.h"
 #include "RipInterrupt.h"
 #include "RipJob.h"
 #include "RipOptions.h"
@@ -41,18 +42,6 @@ std::string FormatOptionsHelp() {
         }
     }
     return help;
-}
-
-// The writer of the chosen format with the options applied; a bad option
-// value is a usage error.
-std::unique_ptr<TACSFileOut> MakeWriter(const TRipOptions& options) {
-    auto writer = options.Format->Make();
-    try {
-        options.Format->Configure(*writer, options.FormatOptions);
-    } catch (const ERipSettingError& e) {
-        throw TCliUsageError(std::string("--") + e.what());
-    }
-    return writer;
 }
 
 std::string RipHelp() {
@@ -95,7 +84,7 @@ int RunRipCommand(const std::vector<std::string>& args) {
         return ExitFailure;
     }
     // Bad format options are refused before the drive is touched.
-    auto writer = MakeWriter(options);
+    auto writer = MakeFormatWriter(*options.Format, options.FormatOptions);
     const TRipInterruptGuard interrupts;
     TRipJob job(options, std::move(writer), ::isatty(STDERR_FILENO) ? stderr : nullptr);
     job.Run();
