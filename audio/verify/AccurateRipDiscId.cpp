@@ -1,0 +1,68 @@
+#include "verify/AccurateRipDiscId.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace verify {
+namespace {
+
+constexpr int32_t PregapSectors = 150;  // LBA 0 is MSF 00:02:00
+constexpr int32_t SectorsPerSecond = 75;
+
+uint32_t DigitSum(uint32_t value) {
+    uint32_t sum = 0;
+    for (; value > 0; value /= 10) sum += value % 10;
+    return sum;
+}
+
+uint32_t Seconds(int32_t lba) { return static_cast<uint32_t>((lba + PregapSectors) / SectorsPerSecond); }
+
+uint32_t FreedbId(const DiscToc& toc) {
+    uint32_t digits = 0;
+    for (const TocTrack& track : toc.tracks) digits += DigitSum(Seconds(track.lba));
+    const uint32_t length = Seconds(toc.leadOut) - Seconds(toc.tracks.front().lba);
+    return (digits % 255) << 24 | length << 8 | static_cast<uint32_t>(toc.tracks.size());
+}
+
+}  // namespace
+
+std::string AccurateRipDiscId::Text() const {
+    char text[40];
+    std::snprintf(text, sizeof text, "%03d-%08x-%08x-%08x", audioTracks, id1, id2, cddb);
+    return text;
+}
+
+std::string AccurateRipDiscId::DatabasePath() const {
+    static const char hex[] = "0123456789abcdef";
+    std::string path;
+    for (int shift : {0, 4, 8}) {
+        path += hex[(id1 >> shift) & 0xF];
+        path += '/';
+    }
+    return path + "dBAR-" + Text() + ".bin";
+}
+
+AccurateRipDiscId ComputeAccurateRipDiscId(const DiscToc& toc) {
+    AccurateRipDiscId id;
+    for (const TocTrack& track : toc.tracks) {
+        if (!track.audio) continue;
+        ++id.audioTracks;
+        const auto lba = static_cast<uint32_t>(track.lba);
+        id.id1 += lba;
+        id.id2 += (lba > 0 ? lba : 1u) * static_cast<uint32_t>(id.audioTracks);
+    }
+    if (id.audioTracks == 0) throw std::invalid_argument("The disc has no audio tracks.");
+    const auto leadOut = static_cast<uint32_t>(toc.leadOut);
+    id.id1 += leadOut;
+    id.id2 += leadOut * static_cast<uint32_t>(id.audioTracks + 1);
+    id.cddb = FreedbId(toc);
+    return id;
+}
+
+std::string AccurateRipUrl(const std::string& baseUrl, const AccurateRipDiscId& id) {
+    std::string url = baseUrl;
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url + "/" + id.DatabasePath();
+}
+
+}  // namespace verify

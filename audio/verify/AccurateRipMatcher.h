@@ -1,0 +1,44 @@
+// Judges ripped tracks against the database's answer for their disc.
+//
+// Every track is compared with its entry in every chunk, as v1 and as v2
+// (a chunk does not say which it holds); the confidences of all matching
+// chunks add up. A track that matches no chunk directly is searched at
+// pressing offsets of up to ±2940 samples: a shift whose offset-finding
+// checksum equals a chunk's is a candidate, and it counts only when the
+// track's AccurateRip v1 at that shift matches a chunk too.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "verify/AccurateRipClient.h"
+#include "verify/TrackChecksummer.h"
+
+namespace verify {
+
+constexpr int64_t MaxPressingOffset = AccurateRipEdgeSamples;
+
+enum class AccurateRipStatus { Accurate, NotAccurate, NotInDatabase, NotReachable, Off };
+
+struct TrackVerdict {
+    AccurateRipStatus status = AccurateRipStatus::Off;
+    int confidence = 0;          // Accurate: summed over the matching chunks;
+                                 // NotAccurate: the database's best for the track
+    int version = 0;             // Accurate: 1 or 2
+    int64_t pressingOffset = 0;  // Accurate: the shift that matched
+    std::string reason;          // NotReachable: why
+};
+
+// "Accurate (12)", "Not accurate", "Not in database", "Not reachable", "Off".
+std::string VerdictText(const TrackVerdict& verdict);
+// The JSON names: "accurate", "not accurate", "not in database", "not reachable", "off".
+std::string StatusName(AccurateRipStatus status);
+
+// `tracks[k]` holds audio track k + 1's checksums, or nothing when that
+// track was not ripped; one verdict per entry (Off for tracks not ripped).
+std::vector<TrackVerdict> MatchTracks(const AccurateRipLookup& lookup,
+                                      const std::vector<std::optional<TrackChecksums>>& tracks);
+
+}  // namespace verify

@@ -1,0 +1,33 @@
+// The copy CRC of a track as rippers log it: CRC-32 (zlib's, reflected
+// polynomial 0xEDB88320) over the track's PCM bytes exactly as they are
+// written out, and the same CRC with every 16-bit sample of value 0 left out
+// (tested per channel, so a frame with only one silent channel keeps the
+// other channel's two bytes).
+//
+// Fed the PCM in chunks of any size, even ones that split a sample.
+// Thread-safety: one instance per thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace verify {
+
+class CopyCrc {
+public:
+    void Add(const uint8_t* data, std::size_t bytes);
+
+    uint32_t Crc() const noexcept { return crc_; }
+    uint32_t CrcWithoutNulls() const noexcept { return crcWithoutNulls_; }
+
+private:
+    uint32_t crc_ = 0;
+    uint32_t crcWithoutNulls_ = 0;
+    // The first byte of a sample split between two chunks.
+    bool pendingByte_ = false;
+    uint8_t pending_ = 0;
+    std::vector<uint8_t> nonZero_;  // reused buffer of the chunk's non-zero samples
+};
+
+}  // namespace verify

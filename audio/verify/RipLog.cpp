@@ -1,0 +1,148 @@
+#include "verify/RipLog.h"
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "verify/RipLogCheck.h"
+#include "verify/Sha256.h"
+
+namespace verify {
+namespace {
+
+std::string Percent(double peak) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f %%", peak * 100.0);
+    return text;
+}
+
+std::string SignedSamples(int64_t value) { return (value > 0 ? "+" : "") + std::to_string(value); }
+
+std::string VerdictLine(const TrackVerdict& verdict) {
+    std::string line = VerdictText(verdict);
+    switch (verdict.status) {
+    case AccurateRipStatus::Accurate:
+        line += ", v" + std::to_string(verdict.version);
+        if (verdict.pressingOffset != 0) line += ", pressing offset " + SignedSamples(verdict.pressingOffset);
+        break;
+    case AccurateRipStatus::NotAccurate:
+        line += " (the database's best confidence: " + std::to_string(verdict.confidence) + ")";
+        break;
+    case AccurateRipStatus::NotReachable:
+        if (!verdict.reason.empty()) line += " (" + verdict.reason + ")";
+        break;
+    default: break;
+    }
+    return line;
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << content;
+    file.close();
+    if (!file) throw std::runtime_error("The rip log " + path + " could not be written.");
+}
+
+}  // namespace
+
+std::string Hex32(uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+std::string RipSummary(const std::vector<RipLogTrack>& tracks) {
+    int counts[5] = {};
+    int differ = 0;
+    for (const RipLogTrack& track : tracks) {
+        ++counts[static_cast<int>(track.verdict.status)];
+        if (track.TestAndCopyDiffer()) ++differ;
+    }
+    const int total = static_cast<int>(tracks.size());
+    std::string summary;
+    const auto accurate = static_cast<int>(AccurateRipStatus::Accurate);
+    if (counts[accurate] == total) {
+        summary = total == 1 ? "The track is accurate." : "All " + std::to_string(total) + " tracks accurate.";
+    } else {
+        for (auto status : {AccurateRipStatus::Accurate, AccurateRipStatus::NotAccurate,
+                            AccurateRipStatus::NotInDatabase, AccurateRipStatus::NotReachable,
+                            AccurateRipStatus::Off}) {
+            const int count = counts[static_cast<int>(status)];
+            if (count == 0) continue;
+            if (!summary.empty()) summary += ", ";
+            summary += std::to_string(count) + " " + (status == AccurateRipStatus::Off ? "not checked"
+                                                                                          : StatusName(status));
+        }
+        summary += ".";
+    }
+    if (differ > 0) summary += " Test and copy differ on " + std::to_string(differ) + ".";
+    return summary;
+}
+
+std::string RipLogText(const RipLogContent& log) {
+    std::ostringstream out;
+    out << log.program << " rip log\n"
+        << "Date: " << log.date << "\n"
+        << "Drive: " << log.drive << "\n"
+        << "Read offset: " << SignedSamples(log.readOffset) << " samples\n"
+        << "Read mode: " << (log.testAndCopy ? "Test & Copy" : "Copy") << "\n"
+        << "AccurateRip disc ID: " << (log.accurateRipId.empty() ? "-" : log.accurateRipId) << "\n";
+    for (const RipLogTrack& track : log.tracks) {
+        out << "\nTrack " << track.number << "\n"
+            << "  File: " << track.file << "\n"
+            << "  Samples: " << track.samples << "\n"
+            << "  Peak: " << Percent(track.peak) << "\n"
+            << "  Test CRC32: " << (track.testCrc32 ? Hex32(*track.testCrc32) : "-") << "\n"
+            << "  Copy CRC32: " << Hex32(track.crc32) << "\n"
+            << "  Copy CRC32 without null samples: " << Hex32(track.crc32WithoutNulls) << "\n"
+            << "  AccurateRip v1: " << Hex32(track.accurateRipV1) << "\n"
+            << "  AccurateRip v2: " << Hex32(track.accurateRipV2) << "\n"
+            << "  AccurateRip: " << VerdictLine(track.verdict) << "\n";
+        if (track.TestAndCopyDiffer()) out << "  Test and copy differ\n";
+    }
+    out << "\nSummary: " << RipSummary(log.tracks) << "\n\n";
+    const std::string body = out.str();
+    return body + LogChecksumLabel + Sha256Hex(body) + "\n";
+}
+
+std::string RipLogJson(const RipLogContent& log) {
+    using Json = nlohmann::ordered_json;
+    Json tracks = Json::array();
+    for (const RipLogTrack& track : log.tracks) {
+        Json verdict = {{"status", StatusName(track.verdict.status)},
+                        {"confidence", track.verdict.confidence},
+                        {"version", track.verdict.version},
+                        {"pressing_offset", track.verdict.pressingOffset}};
+        if (!track.verdict.reason.empty()) verdict["reason"] = track.verdict.reason;
+        tracks.push_back({{"number", track.number},
+                          {"file", track.file},
+                          {"samples", track.samples},
+                          {"peak", track.peak},
+                          {"crc32", Hex32(track.crc32)},
+                          {"crc32_without_nulls", Hex32(track.crc32WithoutNulls)},
+                          {"test_crc32", track.testCrc32 ? Json(Hex32(*track.testCrc32)) : Json(nullptr)},
+                          {"accuraterip_v1", Hex32(track.accurateRipV1)},
+                          {"accuraterip_v2", Hex32(track.accurateRipV2)},
+                          {"accuraterip", verdict}});
+    }
+    const Json document = {{"program", log.program},
+                           {"date", log.date},
+                           {"drive", log.drive},
+                           {"read_offset", log.readOffset},
+                           {"test_and_copy", log.testAndCopy},
+                           {"accuraterip_id", log.accurateRipId},
+                           {"tracks", tracks}};
+    return document.dump(2) + "\n";
+}
+
+void WriteRipLog(const RipLogContent& log, const std::string& folder, const std::string& name) {
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    base += name;
+    WriteFile(base + ".log", RipLogText(log));
+    WriteFile(base + ".json", RipLogJson(log));
+}
+
+}  // namespace verify

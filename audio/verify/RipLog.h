@@ -1,0 +1,61 @@
+// The log written beside the files at the end of a rip: a text for people,
+// closed by a line with the SHA-256 of everything above it (so that an edit
+// shows, see RipLogCheck.h), and the same content as JSON for programs:
+//   {"read_offset": N, "test_and_copy": bool, "accuraterip_id": "nnn-…",
+//    "tracks": [{"number", "file", "samples", "peak", "crc32",
+//                "crc32_without_nulls", "test_crc32" (null without a test
+//                pass), "accuraterip_v1", "accuraterip_v2",
+//                "accuraterip": {"status", "confidence", "version",
+//                                "pressing_offset"}}]}
+// Checksums appear as 8 upper-case hexadecimal digits.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "verify/AccurateRipMatcher.h"
+
+namespace verify {
+
+struct RipLogTrack {
+    int number = 0;
+    std::string file;  // the file's name, without its folder
+    int64_t samples = 0;
+    double peak = 0.0;
+    uint32_t crc32 = 0;
+    uint32_t crc32WithoutNulls = 0;
+    std::optional<uint32_t> testCrc32;  // only with Test & Copy
+    uint32_t accurateRipV1 = 0;
+    uint32_t accurateRipV2 = 0;
+    TrackVerdict verdict;
+
+    bool TestAndCopyDiffer() const { return testCrc32 && *testCrc32 != crc32; }
+};
+
+struct RipLogContent {
+    std::string program;  // name and version
+    std::string date;     // as it is to be shown
+    std::string drive;
+    int64_t readOffset = 0;
+    bool testAndCopy = false;
+    std::string accurateRipId;
+    std::vector<RipLogTrack> tracks;
+};
+
+// The disc in a sentence: "All 3 tracks accurate.", "2 accurate, 1 not
+// accurate.", with "test and copy differ on 1." when that happened.
+std::string RipSummary(const std::vector<RipLogTrack>& tracks);
+
+std::string RipLogText(const RipLogContent& log);  // ends with the SHA-256 line
+std::string RipLogJson(const RipLogContent& log);
+
+// Writes `folder`/`name`.log and `folder`/`name`.json; throws
+// std::runtime_error naming the file that could not be written.
+void WriteRipLog(const RipLogContent& log, const std::string& folder, const std::string& name);
+
+// 8 upper-case hexadecimal digits.
+std::string Hex32(uint32_t value);
+
+}  // namespace verify

@@ -1,0 +1,113 @@
+// The rip log: its text, its JSON contract, and the checksum that shows an edit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "support/TestDisc.h"
+#include "verify/RipLog.h"
+#include "verify/RipLogCheck.h"
+
+namespace {
+
+using namespace verify;
+
+RipLogContent SampleLog() {
+    RipLogContent log;
+    log.program = "Lorvane 1.0.1";
+    log.date = "2026-12-15 18:00:00";
+    log.drive = "Disc image: demo.cue";
+    log.readOffset = 6;
+    log.testAndCopy = true;
+    log.accurateRipId = "003-0000003f-000000d2-06000003";
+    RipLogTrack first{1, "01 Intro.flac", 7056, 1.0, 0x6315FEF7, 0xE1022B64, 0x6315FEF7, 0x2D16B9C8, 0x2E04CA94,
+                      {AccurateRipStatus::Accurate, 12, 2, 0, ""}};
+    RipLogTrack second{2, "02 Song.flac", 4116, 0.5, 0x71299B73, 0x71299B73, 0x11111111, 0x44FE3D9C, 0x4545801A,
+                       {AccurateRipStatus::NotAccurate, 30, 0, 0, ""}};
+    RipLogTrack third{3, "03 End.flac", 7644, 0.25, 0x1DBE9E98, 0x1DBE9E98, 0x1DBE9E98, 0x5235B060, 0x526FEB8D,
+                      {AccurateRipStatus::Accurate, 3, 1, -588, ""}};
+    log.tracks = {first, second, third};
+    return log;
+}
+
+}  // namespace
+
+TEST(RipLog, TextHoldsEveryFactAndEndsWithItsChecksum) {
+    const std::string text = RipLogText(SampleLog());
+    for (const char* line : {"Lorvane 1.0.1 rip log\n", "Drive: Disc image: demo.cue\n", "Read offset: +6 samples\n",
+                             "Read mode: Test & Copy\n", "AccurateRip disc ID: 003-0000003f-000000d2-06000003\n",
+                             "  File: 02 Song.flac\n", "  Test CRC32: 11111111\n", "  Copy CRC32: 71299B73\n",
+                             "  AccurateRip v2: 2E04CA94\n", "  AccurateRip: Accurate (12), v2\n",
+                             "  AccurateRip: Not accurate (the database's best confidence: 30)\n",
+                             "  AccurateRip: Accurate (3), v1, pressing offset -588\n", "  Peak: 50.0 %\n",
+                             "  Test and copy differ\n",
+                             "Summary: 2 accurate, 1 not accurate. Test and copy differ on 1.\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(text.find("Test and copy differ\n"), text.rfind("Test and copy differ\n"));  // track 2 only
+    EXPECT_EQ(CheckRipLog(text), LogCheck::Intact);
+}
+
+TEST(RipLog, AnyEditShows) {
+    const std::string text = RipLogText(SampleLog());
+    std::string changedCrc = text;
+    changedCrc.replace(changedCrc.find("71299B73"), 8, "71299B74");
+    std::string changedHash = text;
+    changedHash[changedHash.size() - 3] = changedHash[changedHash.size() - 3] == 'a' ? 'b' : 'a';
+    const std::string noHash = text.substr(0, text.find(LogChecksumLabel));
+    EXPECT_EQ(CheckRipLog(changedCrc), LogCheck::Edited);
+    EXPECT_EQ(CheckRipLog(changedHash), LogCheck::Edited);
+    EXPECT_EQ(CheckRipLog("x" + text), LogCheck::Edited);
+    EXPECT_EQ(CheckRipLog(text + "more\n"), LogCheck::NoChecksum);
+    EXPECT_EQ(CheckRipLog(noHash), LogCheck::NoChecksum);
+    EXPECT_EQ(CheckRipLog(""), LogCheck::NoChecksum);
+}
+
+TEST(RipLog, JsonFollowsTheContractAndBothFilesAreWritten) {
+    TTempFolder folder;
+    WriteRipLog(SampleLog(), folder.Path(), "Artist - Album");
+    EXPECT_EQ(CheckRipLogFile(folder.File("Artist - Album.log")), LogCheck::Intact);
+    const std::vector<char> raw = ReadWholeFile(folder.File("Artist - Album.json"));
+    const auto json = nlohmann::json::parse(raw.begin(), raw.end());
+    EXPECT_EQ(json["read_offset"], 6);
+    EXPECT_EQ(json["test_and_copy"], true);
+    EXPECT_EQ(json["accuraterip_id"], "003-0000003f-000000d2-06000003");
+    ASSERT_EQ(json["tracks"].size(), 3u);
+    const auto& track = json["tracks"][2];
+    EXPECT_EQ(track["number"], 3);
+    EXPECT_EQ(track["file"], "03 End.flac");
+    EXPECT_EQ(track["samples"], 7644);
+    EXPECT_EQ(track["peak"], 0.25);
+    EXPECT_EQ(track["crc32"], "1DBE9E98");
+    EXPECT_EQ(track["crc32_without_nulls"], "1DBE9E98");
+    EXPECT_EQ(track["test_crc32"], "1DBE9E98");
+    EXPECT_EQ(track["accuraterip_v1"], "5235B060");
+    EXPECT_EQ(track["accuraterip_v2"], "526FEB8D");
+    EXPECT_EQ(track["accuraterip"]["status"], "accurate");
+    EXPECT_EQ(track["accuraterip"]["confidence"], 3);
+    EXPECT_EQ(track["accuraterip"]["version"], 1);
+    EXPECT_EQ(track["accuraterip"]["pressing_offset"], -588);
+    EXPECT_EQ(json["tracks"][1]["accuraterip"]["status"], "not accurate");
+
+    RipLogContent copyOnly = SampleLog();
+    copyOnly.testAndCopy = false;
+    for (RipLogTrack& t : copyOnly.tracks) t.testCrc32.reset();
+    EXPECT_TRUE(nlohmann::json::parse(RipLogJson(copyOnly))["tracks"][0]["test_crc32"].is_null());
+    EXPECT_NE(RipLogText(copyOnly).find("  Test CRC32: -\n"), std::string::npos);
+
+    EXPECT_THROW(WriteRipLog(SampleLog(), folder.File("no such folder"), "x"), std::runtime_error);
+    EXPECT_THROW(CheckRipLogFile(folder.File("missing.log")), std::runtime_error);
+}
+
+TEST(RipLog, SummaryInPlainWords) {
+    RipLogContent log = SampleLog();
+    for (RipLogTrack& track : log.tracks) {
+        track.verdict = {AccurateRipStatus::Accurate, 4, 2, 0, ""};
+        track.testCrc32 = track.crc32;
+    }
+    EXPECT_EQ(RipSummary(log.tracks), "All 3 tracks accurate.");
+    EXPECT_EQ(RipSummary({log.tracks[0]}), "The track is accurate.");
+    log.tracks[0].verdict.status = AccurateRipStatus::NotInDatabase;
+    log.tracks[1].verdict.status = AccurateRipStatus::Off;
+    EXPECT_EQ(RipSummary(log.tracks), "1 accurate, 1 not in database, 1 not checked.");
+}
