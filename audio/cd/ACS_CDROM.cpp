@@ -8,6 +8,7 @@ namespace {
 constexpr const char* BusyMessage = "The component is buisy";
 constexpr int32_t MaxDrive = 255;
 constexpr int32_t MaxTrack = 255;
+constexpr int32_t MaxReadOffset = 44100;
 
 }  // namespace
 
@@ -124,6 +125,24 @@ int32_t TCDIn::RangeBytes() {
     return (end - start) * CDSectorBytes;
 }
 
+void TCDIn::SetReadOffset(int32_t samples) {
+    if (Busy()) throw EACSException(BusyMessage);
+    if (samples < -MaxReadOffset || samples > MaxReadOffset) throw EACSException("Read offset out of range");
+    readOffset_ = samples;
+}
+
+void TCDIn::AudioRun(int32_t start, int32_t end, int32_t& first, int32_t& last) {
+    const int32_t count = Ripper().CR_GetNumTocEntries();
+    first = 0;
+    last = Ripper().CR_GetTocEntry(count).StartSector;
+    for (int32_t entry = 0; entry < count; ++entry) {
+        const CR_TOCENTRY track = Ripper().CR_GetTocEntry(entry);
+        if (track.TrackFlags == CR_AUDIO_TRACK_FLAGS) continue;
+        if (track.StartSector < start) first = Ripper().CR_GetTocEntry(entry + 1).StartSector;
+        if (track.StartSector >= end) last = std::min(last, track.StartSector);
+    }
+}
+
 void TCDIn::Init() {
     if (Busy()) throw EACSException(BusyMessage);
     if (DriveStatus() == 0) throw EACSException("The drive is not ready");
@@ -144,23 +163,35 @@ void TCDIn::Init() {
     RangeSectors(start, end);
     rangeStartSector_ = start;
     rangeSize_ = (end - start) * CDSectorBytes;
+    int32_t audioFirst = 0, audioEnd = 0;
+    AudioRun(start, end, audioFirst, audioEnd);
+    const TReadOffsetPlan plan = PlanReadOffset(start, end, readOffset_, audioFirst, audioEnd);
     chunkBufferSize_ = CDChunkBytes;
+    rawSector_ = plan.FirstSector;
     // A range that cannot be opened fails at its first ReadData.
-    Ripper().CR_OpenRipper(&chunkBufferSize_, start, end);
+    ripperOpen_ = plan.DataBytes > 0;
+    if (ripperOpen_) Ripper().CR_OpenRipper(&chunkBufferSize_, plan.FirstSector, plan.EndSector);
+    reader_ = std::make_unique<TOffsetCorrectedReader>(
+        plan, [this](uint8_t* buffer, int32_t capacity) { return FetchRaw(buffer, capacity); }, CDChunkBytes);
+}
+
+int32_t TCDIn::FetchRaw(uint8_t* buffer, int32_t capacity) {
+    int32_t bytes = 0;
+    int32_t cancel = 0;
+    const int32_t result = Ripper().CR_RipChunk(buffer, &bytes, &cancel);
+    if (result != CR_OK) {
+        // Never pass an unreadable sector on as silence: the track fails.
+        throw EACSException("Sector " + std::to_string(rawSector_) + " of the disc could not be read");
+    }
+    bytes = std::clamp(bytes, 0, capacity);
+    rawSector_ += bytes / CDSectorBytes;
+    return bytes;
 }
 
 void TCDIn::FetchChunk() {
     BufferStart = 1;
-    int32_t bytes = 0;
-    int32_t cancel = 0;
-    const int32_t result = Ripper().CR_RipChunk(chunkBuffer_.data(), &bytes, &cancel);
-    if (result != CR_OK) {
-        // Never pass an unreadable sector on as silence: the track fails.
-        BufferEnd = 0;
-        const int32_t sector = rangeStartSector_ + Position() / CDSectorBytes;
-        throw EACSException("Sector " + std::to_string(sector) + " of the disc could not be read");
-    }
-    BufferEnd = std::clamp(bytes, 0, CDChunkBytes);
+    BufferEnd = 0;
+    BufferEnd = reader_->Next(chunkBuffer_.data(), CDChunkBytes);
 }
 
 int32_t TCDIn::ReadData(void* buffer, int32_t capacity) {
@@ -175,7 +206,9 @@ int32_t TCDIn::ReadData(void* buffer, int32_t capacity) {
 }
 
 void TCDIn::Flush() {
-    Ripper().CR_CloseRipper();
+    if (ripperOpen_) Ripper().CR_CloseRipper();
+    ripperOpen_ = false;
+    reader_.reset();
     ReleaseDrive();
     busy_ = false;
     size_ = 0;

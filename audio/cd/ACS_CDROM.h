@@ -11,9 +11,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "cd/CDRip.h"
+#include "cd/ReadOffset.h"
 #include "cd/TrackTime.h"
 #include "pipeline/ACS_Classes.h"
 
@@ -66,6 +68,12 @@ public:
     void SetEndTrack(int32_t track);
     // Bytes of the range StartTrack to EndTrack.
     int32_t RangeBytes();
+    // The drive's read offset in samples (AccurateRip's sign), corrected
+    // while reading: the range holds what a zero-offset drive returns, with
+    // silence where that would lie outside the disc's audio. At most one
+    // second either way.
+    int32_t ReadOffset() const noexcept { return readOffset_; }
+    void SetReadOffset(int32_t samples);
     void Eject();
 
     // Adds a CUE/BIN disc image as a drive for this run; returns its drive
@@ -79,6 +87,10 @@ private:
     void ReleaseDrive();
     // The range's first and end (exclusive) sectors from the table read last.
     void RangeSectors(int32_t& start, int32_t& end);
+    // The audio run around [start, end): from the first sector after the
+    // data track before it (or 0) to the data track after it (or the lead-out).
+    void AudioRun(int32_t start, int32_t end, int32_t& first, int32_t& last);
+    int32_t FetchRaw(uint8_t* buffer, int32_t capacity);
     void FetchChunk();
 
     const TCDRipEntries& Ripper() const noexcept { return binding_.Entries(); }
@@ -96,6 +108,10 @@ private:
     TrackPosition endPosition_;
     int32_t rangeSize_ = 0;
     int32_t rangeStartSector_ = 0;
+    int32_t readOffset_ = 0;
+    int32_t rawSector_ = 0;  // the next sector the library delivers
+    bool ripperOpen_ = false;
+    std::unique_ptr<TOffsetCorrectedReader> reader_;
     std::array<uint8_t, CDChunkBytes> chunkBuffer_{};
     int32_t chunkBufferSize_ = 0;
 };
