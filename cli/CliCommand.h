@@ -11,6 +11,8 @@
 constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
+// Every file complete, but a track is not accurate or its test and copy differ.
+constexpr int ExitNotVerified = 3;
 
 struct TCliCommand {
     const char* Name;
@@ -32,3 +34,5 @@ int RunTocCommand(const std::vector<std::string>& args);
 int RunRipCommand(const std::vector<std::string>& args);
 int RunConvertCommand(const std::vector<std::string>& args);
 int RunVerifyCommand(const std::vector<std::string>& args);
+int RunOffsetCommand(const std::vector<std::string>& args);
+int RunVerifyLogCommand(const std::vector<std::string>& args);

@@ -58,7 +58,13 @@ std::string RipHelp() {
            "  --title N=TEXT        the title, and so the file name, of track N (default: TrackN);\n"
            "                        repeatable; not empty, '.' or '..', and without '/'\n"
            "  --no-overwrite        refuse, before anything is written, when a file to be written exists\n"
-           "  --eject               eject the disc after the last track\n" +
+           "  --eject               eject the disc after the last track\n"
+           "  --offset N            the drive's read offset in samples, corrected while reading\n"
+           "                        (default: the offset 'lorvane-cli offset --save' stored, else 0)\n"
+           "  --test-and-copy       read each track twice, first only to checksum it, and compare\n"
+           "  --accuraterip-url URL the AccurateRip database (default $LORVANE_ACCURATERIP_URL, else\n"
+           "                        http://www.accuraterip.com/accuraterip)\n"
+           "  --no-accuraterip      do not ask the AccurateRip database\n" +
            FormatOptionsHelp() +
            "\n"
            "Each file is written as DIR/TITLE.EXT.part and renamed to DIR/TITLE.EXT once it is complete.\n"
@@ -66,9 +72,12 @@ std::string RipHelp() {
            "ripped. Without --no-overwrite an existing file of the same name is replaced.\n"
            "On a terminal each track shows a progress bar; otherwise only errors are printed.\n"
            "Ctrl-C stops the running track.\n"
+           "After each track its AccurateRip verdict is printed; at the end a summary, and the rip log\n"
+           "'Lorvane rip.log' (with 'Lorvane rip.json') is written in DIR.\n"
            "\n"
-           "Exit status: 0 when every requested file was written completely; 1 when anything failed,\n"
-           "a stop with Ctrl-C included; 2 for a command line that cannot be accepted.\n";
+           "Exit status: 0 when every requested file was written completely and verified; 3 when every\n"
+           "file is complete but a track is not accurate or its test and copy differ; 1 when anything\n"
+           "failed, a stop with Ctrl-C included; 2 for a command line that cannot be accepted.\n";
 }
 
 }  // namespace
@@ -87,6 +96,5 @@ int RunRipCommand(const std::vector<std::string>& args) {
     auto writer = MakeFormatWriter(*options.Format, options.FormatOptions);
     const TRipInterruptGuard interrupts;
     TRipJob job(options, std::move(writer), ::isatty(STDERR_FILENO) ? stderr : nullptr);
-    job.Run();
-    return ExitSuccess;
+    return job.Run() ? ExitSuccess : ExitNotVerified;
 }

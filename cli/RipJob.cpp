@@ -1,5 +1,6 @@
 #include "RipJob.h"
 
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -9,6 +10,8 @@
 #include "rip/RipStep.h"
 #include "rip/TrackTags.h"
 #include "rip/TrackTitle.h"
+#include "verify/DriveOffsetStore.h"
+#include "verify/ProgramIdentity.h"
 
 namespace fs = std::filesystem;
 
@@ -65,19 +68,71 @@ void TRipRunWaiter::End(std::optional<std::string> error) {
 TRipJob::TRipJob(const TRipOptions& options, std::unique_ptr<TACSFileOut> writer, std::FILE* progress)
     : options_(options), progress_(progress), writer_(std::move(writer)) {
     waiter_.Bind(*writer_);
-    writer_->SetInput(&cd_);
+    testWaiter_.Bind(testPass_);
+    writer_->SetInput(&tap_);
+    testPass_.SetInput(&tap_);
 }
 
-void TRipJob::Run() {
+bool TRipJob::Run() {
     SelectDrive(cd_, options_.Source);
     const std::vector<TRipTarget> targets = PlanTargets(ChosenTracks());
     CheckTargets(targets);
-    for (const TRipTarget& target : targets) {
-        if (TRipInterruptGuard::Requested())
-            throw TRipFailure("Stopped before track " + std::to_string(target.Track) + ".");
-        RipTrack(target);
+    SetUpVerification();
+    bool verified = true;
+    try {
+        for (const TRipTarget& target : targets) {
+            if (TRipInterruptGuard::Requested())
+                throw TRipFailure("Stopped before track " + std::to_string(target.Track) + ".");
+            RipTrack(target);
+            verified = ReportTrack(target.Track) && verified;
+        }
+    } catch (...) {
+        // The log still tells what was ripped before the failure.
+        try {
+            WriteLog();
+        } catch (const std::exception&) {
+        }
+        throw;
     }
+    WriteLog();
     if (options_.Eject) cd_.Eject();
+    return verified;
+}
+
+void TRipJob::SetUpVerification() {
+    const int32_t offset = options_.ReadOffset ? *options_.ReadOffset
+                                               : verify::StoredReadOffset(cd_.DriveName()).value_or(0);
+    cd_.SetReadOffset(offset);
+    verify::VerificationOptions verification;
+    verification.accurateRip = options_.AccurateRip;
+    verification.accurateRipUrl = options_.AccurateRipUrl;
+    verification.userAgent = verify::ProgramUserAgent();
+    verification_ = std::make_unique<verify::RipVerification>(verify::DiscTocFromEntries(cd_.TableOfContents()),
+                                                              verification);
+    verification_->LookUp();  // one request for the disc, before the first track
+}
+
+bool TRipJob::ReportTrack(int32_t track) {
+    const verify::TrackVerdict verdict = verification_->Verdicts().at(track);
+    const bool differ = verification_->TestAndCopyDiffer(track);
+    std::string line = "Track " + std::to_string(track) + ": AccurateRip " + verify::VerdictText(verdict);
+    if (verdict.status == verify::AccurateRipStatus::NotReachable) line += " (" + verdict.reason + ")";
+    if (differ) line += "; test and copy differ";
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    return verdict.status != verify::AccurateRipStatus::NotAccurate && !differ;
+}
+
+void TRipJob::WriteLog() {
+    if (!verification_) return;
+    const std::time_t now = std::time(nullptr);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    const verify::RipLogContent log = verification_->Log(verify::ProgramNameAndVersion(), date, cd_.DriveName(),
+                                                         cd_.ReadOffset(), options_.TestAndCopy);
+    if (log.tracks.empty()) return;
+    verify::WriteRipLog(log, options_.OutDir, "Lorvane rip");
+    std::printf("%s\n", verify::RipSummary(log.tracks).c_str());
 }
 
 std::vector<int32_t> TRipJob::ChosenTracks() {
@@ -131,8 +186,10 @@ void TRipJob::CheckTargets(const std::vector<TRipTarget>& targets) const {
 
 void TRipJob::RipTrack(const TRipTarget& target) {
     const std::string label = "Track " + std::to_string(target.Track);
+    if (options_.TestAndCopy) RunTestPass(target);
     bool complete = false;
     try {
+        tap_.SetSink(verification_->BeginPass(target.Track, verify::RipVerification::Pass::Copy));
         complete = RunWriter(target);
     } catch (...) {
         RemoveQuietly(target.PartialPath);
@@ -149,30 +206,50 @@ void TRipJob::RipTrack(const TRipTarget& target) {
         throw TRipFailure(label + ": cannot rename " + target.PartialPath + " to " + target.FinalPath + ": " +
                           error.message());
     }
+    verification_->EndPass(fs::path(target.FinalPath).filename().string());
 }
 
-bool TRipJob::RunWriter(const TRipTarget& target) {
-    const std::string label = "Track " + std::to_string(target.Track);
+void TRipJob::RunTestPass(const TRipTarget& target) {
+    const std::string label = "Track " + std::to_string(target.Track) + " (test)";
+    cd_.SetStartTrack(target.Track);
+    cd_.SetEndTrack(cd_.StartTrack());
+    tap_.SetSink(verification_->BeginPass(target.Track, verify::RipVerification::Pass::Test));
+    testWaiter_.Reset();
+    testPass_.Run();
+    const bool complete = WaitForRun(testPass_, testWaiter_, label);
+    if (const auto error = testWaiter_.Error()) throw TRipFailure(label + ": " + *error);
+    if (!complete) throw TRipFailure(label + " was stopped.");
+    verification_->EndPass();
+}
+
+bool TRipJob::WaitForRun(TACSOutput& output, TRipRunWaiter& waiter, const std::string& label) {
     std::optional<TRipProgressBar> bar;
     if (progress_) bar.emplace(progress_, label);
-    waiter_.Reset();
-    StartRipStep(cd_, *writer_,
-                 {options_.Format, target.Track, target.Title, target.PartialPath, TagChoiceFrom(options_.FormatOptions)});
     const int64_t size = cd_.Size();  // known once Prepare has initialised the input
     bool stopped = false;
-    while (!waiter_.WaitFor(kPollInterval)) {
+    while (!waiter.WaitFor(kPollInterval)) {
         if (TRipInterruptGuard::Requested() && !stopped) {
-            writer_->Stop();
+            output.Stop();
             stopped = true;
         }
         if (bar) bar->Update(cd_.Position(), size);
     }
-    const std::optional<std::string> error = waiter_.Error();
-    const bool complete = !error && !stopped && writer_->LastProgress() == 100;
+    const std::optional<std::string> error = waiter.Error();
+    const bool complete = !error && !stopped && output.LastProgress() == 100;
     if (bar) {
         if (complete) bar->Update(size, size);
         bar->Finish(complete ? "done" : error ? "failed" : "stopped");
     }
-    if (error) throw TRipFailure(label + ": " + *error);
+    return complete;
+}
+
+bool TRipJob::RunWriter(const TRipTarget& target) {
+    const std::string label = "Track " + std::to_string(target.Track);
+    waiter_.Reset();
+    // The writer reads the CD input through the tap, which checksums it.
+    StartRipStep(cd_, *writer_,
+                 {options_.Format, target.Track, target.Title, target.PartialPath, TagChoiceFrom(options_.FormatOptions)});
+    const bool complete = WaitForRun(*writer_, waiter_, label);
+    if (const auto error = waiter_.Error()) throw TRipFailure(label + ": " + *error);
     return complete;
 }

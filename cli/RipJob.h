@@ -17,6 +17,9 @@
 
 #include "RipOptions.h"
 #include "cd/ACS_CDROM.h"
+#include "verify/PcmTap.h"
+#include "verify/RipVerification.h"
+#include "verify/TestPassOutput.h"
 
 // A failure that ends the rip with exit status 1; the message is for the user.
 class TRipFailure : public std::runtime_error {
@@ -59,9 +62,11 @@ public:
     TRipJob(const TRipJob&) = delete;
     TRipJob& operator=(const TRipJob&) = delete;
 
-    // Rips every chosen track; returns normally only when each file was
-    // written completely, else throws TRipFailure or the audio layer's error.
-    void Run();
+    // Rips every chosen track and writes the rip log; returns normally only
+    // when each file was written completely, else throws TRipFailure or the
+    // audio layer's error. Returns whether every track verified: none is
+    // "not accurate" and none differs between test and copy.
+    bool Run();
 
 private:
     std::vector<int32_t> ChosenTracks();
@@ -71,12 +76,26 @@ private:
     // Runs the writer once and waits for its end; returns whether it finished
     // the whole track.
     bool RunWriter(const TRipTarget& target);
+    // The test pass of Test & Copy: reads the track once, only to checksum it.
+    void RunTestPass(const TRipTarget& target);
+    // Waits for `output`'s run, drawing a bar and passing Ctrl-C on as a stop;
+    // returns whether it read the whole track.
+    bool WaitForRun(TACSOutput& output, TRipRunWaiter& waiter, const std::string& label);
+    void SetUpVerification();
+    // Prints the track's verdict; returns whether it verified.
+    bool ReportTrack(int32_t track);
+    void WriteLog();
 
     const TRipOptions& options_;
     std::FILE* progress_;
     // Destroyed in reverse order: the writer's worker ends before the input it
     // reads and the waiter its handlers call go away.
     TRipRunWaiter waiter_;
+    TRipRunWaiter testWaiter_;
     TCDIn cd_;
+    TPcmTap tap_{cd_};  // what the writers read: the CD input, checksummed on its way
+    std::unique_ptr<verify::RipVerification> verification_;
+    std::vector<std::string> finishedFiles_;
+    TTestPassOutput testPass_;
     std::unique_ptr<TACSFileOut> writer_;
 };

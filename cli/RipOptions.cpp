@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <set>
 
 #include "CliCommand.h"
 #include "rip/TrackTitle.h"
+#include "verify/AccurateRipDiscId.h"
 
 namespace {
 
@@ -15,6 +17,17 @@ int32_t ParsePositive(const std::string& text, const std::string& what) {
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         throw TCliUsageError(what + " must be a number, not \"" + text + "\"");
     if (value < 1) throw TCliUsageError(what + " must be 1 or more, not " + text);
+    return value;
+}
+
+// A read offset in samples: an integer, at most one second either way.
+int32_t ParseOffset(const std::string& text) {
+    int32_t value = 0;
+    const char* first = text.data() + (text.rfind('+', 0) == 0 ? 1 : 0);
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        throw TCliUsageError("--offset must be a number of samples, not \"" + text + "\"");
+    if (value < -44100 || value > 44100) throw TCliUsageError("--offset must lie within -44100..44100, not " + text);
     return value;
 }
 
@@ -69,6 +82,14 @@ private:
             options_.NoOverwrite = true;
         else if (name == "--eject")
             options_.Eject = true;
+        else if (name == "--offset")
+            options_.ReadOffset = ParseOffset(Value());
+        else if (name == "--accuraterip-url")
+            options_.AccurateRipUrl = Value();
+        else if (name == "--no-accuraterip")
+            options_.AccurateRip = false;
+        else if (name == "--test-and-copy")
+            options_.TestAndCopy = true;
         else
             TakeFormatOption(name);
     }
@@ -94,6 +115,7 @@ private:
         if (!options_.Format)
             throw TCliUsageError("Unknown format \"" + formatName_ + "\" (" + RipFormatNames() + ")");
         if (options_.OutDir.empty()) throw TCliUsageError("Give --out DIR");
+        if (options_.AccurateRipUrl.empty()) options_.AccurateRipUrl = DefaultAccurateRipUrl();
         for (const auto& [name, format] : formatOfOption_) {
             if (format != options_.Format)
                 throw TCliUsageError("--" + name + " applies to the " + format->Name + " format only");
@@ -108,6 +130,11 @@ private:
 };
 
 }  // namespace
+
+std::string DefaultAccurateRipUrl() {
+    const char* url = std::getenv("LORVANE_ACCURATERIP_URL");
+    return url && *url ? url : verify::DefaultAccurateRipUrl;
+}
 
 std::vector<int32_t> ParseTrackList(const std::string& text) {
     std::set<int32_t> tracks;

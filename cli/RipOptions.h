@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct TRipOptions {
     std::vector<int32_t> Tracks;  // ascending, no repeats; empty: every audio track
     std::map<int32_t, std::string> Titles;
     TRipFormatSettings FormatOptions;
+    std::optional<int32_t> ReadOffset;  // default: the drive's stored offset, else 0
+    bool AccurateRip = true;
+    std::string AccurateRipUrl;  // default: $LORVANE_ACCURATERIP_URL, else the public database
+    bool TestAndCopy = false;
     bool NoOverwrite = false;
     bool Eject = false;
     bool Help = false;
@@ -27,3 +32,6 @@ TRipOptions ParseRipOptions(const std::vector<std::string>& args);
 
 // "1,3-5" → 1, 3, 4, 5 (ascending, without repeats); throws TCliUsageError.
 std::vector<int32_t> ParseTrackList(const std::string& text);
+
+// The AccurateRip database's address: $LORVANE_ACCURATERIP_URL when set, else the public one.
+std::string DefaultAccurateRipUrl();

@@ -15,11 +15,13 @@ constexpr std::array Commands{
     TCliCommand{"rip", "rip tracks into audio files", RunRipCommand},
     TCliCommand{"convert", "convert audio files into another format", RunConvertCommand},
     TCliCommand{"verify", "check the audio of lossless files against CRC32 values", RunVerifyCommand},
+    TCliCommand{"offset", "find a drive's read offset with AccurateRip", RunOffsetCommand},
+    TCliCommand{"verify-log", "check that a rip log was not edited", RunVerifyLogCommand},
 };
 
 void PrintUsage(std::FILE* out) {
     std::fputs("Usage: lorvane-cli COMMAND [options]\n\nCommands:\n", out);
-    for (const TCliCommand& command : Commands) std::fprintf(out, "  %-8s %s\n", command.Name, command.Summary);
+    for (const TCliCommand& command : Commands) std::fprintf(out, "  %-10s %s\n", command.Name, command.Summary);
     std::fputs("\n'lorvane-cli COMMAND --help' describes a command.\n", out);
 }
 

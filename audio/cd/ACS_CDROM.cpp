@@ -96,6 +96,15 @@ uint32_t TCDIn::TrackTime(int32_t track) {
                          static_cast<uint32_t>(frame), data);
 }
 
+std::vector<CR_TOCENTRY> TCDIn::TableOfContents() {
+    std::vector<CR_TOCENTRY> entries;
+    const int32_t count = TrackCount();
+    ActivateDrive();
+    for (int32_t entry = 0; entry <= count && count > 0; ++entry) entries.push_back(Ripper().CR_GetTocEntry(entry));
+    ReleaseDrive();
+    return entries;
+}
+
 void TCDIn::SetStartTrack(int32_t track) {
     if (Busy()) throw EACSException(BusyMessage);
     startTrack_ = track;

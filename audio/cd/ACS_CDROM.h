@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cd/CDRip.h"
 #include "cd/ReadOffset.h"
@@ -62,6 +63,9 @@ public:
     int32_t TrackCount();
     // The packed time of a track (TrackTime.h).
     uint32_t TrackTime(int32_t track);
+    // Every track's entry, then the lead-out's; empty when the table of
+    // contents cannot be read.
+    std::vector<CR_TOCENTRY> TableOfContents();
     int32_t StartTrack() const noexcept { return startTrack_; }
     void SetStartTrack(int32_t track);
     int32_t EndTrack() const noexcept { return endTrack_; }

@@ -31,7 +31,12 @@ public:
     std::string SettingsFile() const { return folder_.File("cdr.ini"); }
 
     TCliResult Run(const std::vector<std::string>& args) const {
-        std::string command = Quote(folder_.File("lorvane-cli"));
+        // Its stored read offsets are the test's own, and the AccurateRip
+        // database defaults to a closed port on this machine: a test never
+        // reaches the internet.
+        std::string command = "XDG_CONFIG_HOME=" + Quote(folder_.File("config")) +
+                              " LORVANE_ACCURATERIP_URL=http://127.0.0.1:9/accuraterip " +
+                              Quote(folder_.File("lorvane-cli"));
         for (const std::string& arg : args) command += " " + Quote(arg);
         command += " >" + Quote(folder_.File("out.txt")) + " 2>" + Quote(folder_.File("err.txt"));
         const int status = std::system(command.c_str());

@@ -46,9 +46,13 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         return cli_.Run(args);
     }
+    // The files in the output folder besides the rip log.
     std::vector<std::string> OutFiles() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(out_)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(out_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("Lorvane rip.", 0) != 0) names.push_back(name);
+        }
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -1,0 +1,13 @@
+// How the program names itself in rip logs and to web services.
+#pragma once
+
+#include <string>
+
+namespace verify {
+
+// "Lorvane 1.0.1.1026"
+std::string ProgramNameAndVersion();
+// "Lorvane/1.0.1.1026 ( home page )", as services ask a client to say.
+std::string ProgramUserAgent();
+
+}  // namespace verify

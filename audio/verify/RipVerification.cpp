@@ -1,0 +1,118 @@
+#include "verify/RipVerification.h"
+
+#include <stdexcept>
+
+namespace verify {
+
+DiscToc DiscTocFromEntries(const std::vector<CR_TOCENTRY>& entries) {
+    DiscToc toc;
+    if (entries.empty()) return toc;
+    for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
+        toc.tracks.push_back({static_cast<int>(i + 1), entries[i].StartSector,
+                              entries[i].TrackFlags == CR_AUDIO_TRACK_FLAGS});
+    }
+    toc.leadOut = entries.back().StartSector;
+    return toc;
+}
+
+RipVerification::RipVerification(DiscToc toc, VerificationOptions options)
+    : toc_(std::move(toc)), options_(std::move(options)) {
+    try {
+        discId_ = ComputeAccurateRipDiscId(toc_);
+    } catch (const std::invalid_argument&) {
+        // A disc without audio has no identity; nothing of it is ripped either.
+    }
+}
+
+RipVerification::~RipVerification() = default;
+
+int RipVerification::AudioPosition(int track) const {
+    int position = 0;
+    for (const TocTrack& entry : toc_.tracks) {
+        if (entry.audio) ++position;
+        if (entry.number == track) return entry.audio ? position : 0;
+    }
+    return 0;
+}
+
+TPcmTap::Sink RipVerification::BeginPass(int track, Pass pass) {
+    const int position = AudioPosition(track);
+    const int audioTracks = discId_ ? discId_->audioTracks : 0;
+    current_ = std::make_unique<TrackChecksummer>(TrackPlace{position == 1, position == audioTracks});
+    currentTrack_ = track;
+    currentPass_ = pass;
+    TrackChecksummer* checksummer = current_.get();
+    return [checksummer](const uint8_t* data, std::size_t bytes) { checksummer->Add(data, bytes); };
+}
+
+void RipVerification::EndPass(const std::string& fileName) {
+    if (!current_) return;
+    Track& track = tracks_[currentTrack_];
+    if (currentPass_ == Pass::Test) {
+        track.testCrc = current_->Result().crc32;
+    } else {
+        track.copy = current_->Result();
+        track.file = fileName;
+    }
+    current_.reset();
+}
+
+void RipVerification::LookUp() {
+    if (!options_.accurateRip || lookup_) return;
+    if (!discId_) {
+        lookup_ = AccurateRipLookup{AccurateRipLookup::Status::NotInDatabase, {}, ""};
+        return;
+    }
+    const net::HttpClient http(AccurateRipHttpOptions(options_.userAgent));
+    lookup_ = AccurateRipClient(http, options_.accurateRipUrl).Lookup(*discId_);
+}
+
+std::map<int, TrackVerdict> RipVerification::Verdicts() {
+    std::map<int, TrackVerdict> verdicts;
+    if (!options_.accurateRip || !discId_) {
+        for (const auto& [number, track] : tracks_) {
+            if (track.copy) verdicts[number] = TrackVerdict{};
+        }
+        return verdicts;
+    }
+    LookUp();
+    std::vector<std::optional<TrackChecksums>> byPosition(static_cast<std::size_t>(discId_->audioTracks));
+    for (const auto& [number, track] : tracks_) {
+        const int position = AudioPosition(number);
+        if (track.copy && position > 0) byPosition[static_cast<std::size_t>(position - 1)] = track.copy;
+    }
+    const std::vector<TrackVerdict> matched = MatchTracks(*lookup_, byPosition);
+    for (const auto& [number, track] : tracks_) {
+        const int position = AudioPosition(number);
+        if (track.copy && position > 0) verdicts[number] = matched[static_cast<std::size_t>(position - 1)];
+    }
+    return verdicts;
+}
+
+bool RipVerification::TestAndCopyDiffer(int track) const {
+    const auto found = tracks_.find(track);
+    return found != tracks_.end() && found->second.copy && found->second.testCrc &&
+           *found->second.testCrc != found->second.copy->crc32;
+}
+
+RipLogContent RipVerification::Log(const std::string& program, const std::string& date, const std::string& drive,
+                                   int32_t readOffset, bool testAndCopy) {
+    RipLogContent log;
+    log.program = program;
+    log.date = date;
+    log.drive = drive;
+    log.readOffset = readOffset;
+    log.testAndCopy = testAndCopy;
+    log.accurateRipId = discId_ ? discId_->Text() : "";
+    const std::map<int, TrackVerdict> verdicts = Verdicts();
+    for (const auto& [number, track] : tracks_) {
+        if (!track.copy) continue;
+        const TrackChecksums& sums = *track.copy;
+        RipLogTrack entry{number, track.file, sums.samples, sums.peak, sums.crc32, sums.crc32WithoutNulls,
+                          track.testCrc, sums.accurateRipV1, sums.accurateRipV2, verdicts.at(number)};
+        log.tracks.push_back(std::move(entry));
+    }
+    return log;
+}
+
+}  // namespace verify

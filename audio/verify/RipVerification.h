@@ -1,0 +1,77 @@
+// Verification of one disc's rip, shared by the application and the command
+// line: the checksums of each track's passes (fed through a PcmTap), the one
+// AccurateRip lookup for the disc, the verdicts, and the rip log's content.
+//
+// Thread-safety: BeginPass, EndPass, Verdicts and Log on the caller's
+// thread, between runs; the sink of BeginPass on the reading worker while
+// a run is on (the run's end orders it before EndPass).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cdrip.h"
+#include "verify/AccurateRipClient.h"
+#include "verify/AccurateRipDiscId.h"
+#include "verify/PcmTap.h"
+#include "verify/RipLog.h"
+#include "verify/TrackChecksummer.h"
+
+namespace verify {
+
+struct VerificationOptions {
+    bool accurateRip = true;
+    std::string accurateRipUrl = DefaultAccurateRipUrl;
+    std::string userAgent;
+};
+
+// The table of contents as the CD input hands it out (tracks, then the lead-out).
+DiscToc DiscTocFromEntries(const std::vector<CR_TOCENTRY>& entries);
+
+class RipVerification {
+public:
+    enum class Pass { Test, Copy };
+
+    RipVerification(DiscToc toc, VerificationOptions options);
+    ~RipVerification();
+
+    // Starts checksumming CD track `track`; the returned sink goes to the tap.
+    TPcmTap::Sink BeginPass(int track, Pass pass);
+    // Ends the pass begun last; a copy pass records its file's name.
+    void EndPass(const std::string& fileName = {});
+
+    // Asks the database once (a no-op when off or already asked).
+    void LookUp();
+    // The verdict of every copied track, ascending by track number.
+    std::map<int, TrackVerdict> Verdicts();
+    bool TestAndCopyDiffer(int track) const;
+    const std::optional<AccurateRipDiscId>& DiscId() const noexcept { return discId_; }
+
+    // The log of every copied track, its facts and verdicts filled in.
+    RipLogContent Log(const std::string& program, const std::string& date, const std::string& drive,
+                      int32_t readOffset, bool testAndCopy);
+
+private:
+    struct Track {
+        std::optional<TrackChecksums> copy;
+        std::optional<uint32_t> testCrc;
+        std::string file;
+    };
+
+    int AudioPosition(int track) const;
+
+    DiscToc toc_;
+    VerificationOptions options_;
+    std::optional<AccurateRipDiscId> discId_;
+    std::optional<AccurateRipLookup> lookup_;
+    std::map<int, Track> tracks_;
+    std::unique_ptr<TrackChecksummer> current_;
+    int currentTrack_ = 0;
+    Pass currentPass_ = Pass::Copy;
+};
+
+}  // namespace verify

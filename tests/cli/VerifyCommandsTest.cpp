@@ -1,0 +1,186 @@
+// Verified rips from the command line: AccurateRip verdicts from a local
+// database, the rip log and its check, Test & Copy, read offsets, and offset
+// detection on an image whose audio was shifted as a drive would shift it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "../verify/DbarFixture.h"
+#include "CliRun.h"
+#include "support/LocalHttpServer.h"
+#include "verify/AccurateRipDiscId.h"
+#include "verify/DriveOffsetStore.h"
+#include "verify/TrackChecksummer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using discimage::TSignal;
+using TArgs = std::vector<std::string>;
+using Reply = TLocalHttpServer::Reply;
+using namespace verify;
+
+// Three tracks long enough for the offset-finding checksum.
+const discimage::TDiscLayout Disc{"", "", {{TSignal::Chords, 460, 0, ""},
+                                           {TSignal::Noise, 458, 0, ""},
+                                           {TSignal::Chords, 470, 0, ""}}};
+
+class VerifyCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cue_ = cli_.Folder().File("disc.cue");
+        discimage::WriteDiscImage(cue_, Disc);
+        trueBin_ = ReadWholeFile(discimage::BinPathFor(cue_));
+        out_ = cli_.Folder().File("out");
+        fs::create_directories(out_);
+        const auto starts = discimage::TrackStartSectors(Disc);
+        DiscToc toc;
+        for (std::size_t i = 0; i + 1 < starts.size(); ++i) toc.tracks.push_back({int(i + 1), starts[i], true});
+        toc.leadOut = starts.back();
+        id_ = ComputeAccurateRipDiscId(toc);
+        path_ = "/accuraterip/" + id_.DatabasePath();
+    }
+
+    // The disc's true checksums, as the database's two chunks (v1, then v2).
+    std::vector<DbarChunk> TrueChunks() const {
+        const auto starts = discimage::TrackStartSectors(Disc);
+        DbarChunk v1{id_, {}}, v2{id_, {}};
+        for (int track = 1; track <= 3; ++track) {
+            TrackChecksummer checksummer({track == 1, track == 3});
+            checksummer.Add(reinterpret_cast<const uint8_t*>(trueBin_.data()) + starts[track - 1] * 2352,
+                            static_cast<std::size_t>(starts[track] - starts[track - 1]) * 2352);
+            const TrackChecksums sums = checksummer.Result();
+            v1.tracks.push_back({8, sums.accurateRipV1, sums.frame450.value_or(0)});
+            v2.tracks.push_back({4, sums.accurateRipV2, 0});
+        }
+        return {v1, v2};
+    }
+
+    void ServeDatabase(const std::vector<DbarChunk>& chunks) {
+        Reply answer;
+        answer.body = fixture::Dbar(chunks);
+        server_.Serve({{path_, answer}});
+    }
+
+    TCliResult Rip(const TArgs& extra) const {
+        TArgs args = {"rip", "--image", cue_, "--format", "wav", "--out", out_,
+                      "--accuraterip-url", server_.BaseUrl() + "/accuraterip"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return cli_.Run(args);
+    }
+
+    nlohmann::json LogJson() const {
+        const auto raw = ReadWholeFile(fs::path(out_) / "Lorvane rip.json");
+        return nlohmann::json::parse(raw.begin(), raw.end());
+    }
+
+    TCliProgram cli_;
+    TLocalHttpServer server_;
+    std::string cue_, out_, path_;
+    std::vector<char> trueBin_;
+    AccurateRipDiscId id_;
+};
+
+}  // namespace
+
+TEST_F(VerifyCommands, AccurateRipAndTheLogAndItsCheck) {
+    ServeDatabase(TrueChunks());
+    const TCliResult result = Rip({"--test-and-copy"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    for (int track = 1; track <= 3; ++track) {
+        EXPECT_NE(result.Out.find("Track " + std::to_string(track) + ": AccurateRip Accurate (12)"), std::string::npos)
+            << result.Out;
+    }
+    EXPECT_NE(result.Out.find("All 3 tracks accurate."), std::string::npos) << result.Out;
+    EXPECT_EQ(server_.Requests().size(), 1u);  // one request for the disc
+
+    const nlohmann::json json = LogJson();
+    EXPECT_EQ(json["accuraterip_id"], id_.Text());
+    EXPECT_EQ(json["read_offset"], 0);
+    EXPECT_EQ(json["test_and_copy"], true);
+    ASSERT_EQ(json["tracks"].size(), 3u);
+    for (const auto& track : json["tracks"]) {
+        EXPECT_EQ(track["accuraterip"]["status"], "accurate");
+        EXPECT_EQ(track["accuraterip"]["version"], 2);
+        EXPECT_EQ(track["test_crc32"], track["crc32"]);
+    }
+    EXPECT_EQ(json["tracks"][1]["file"], "Track2.wav");
+
+    const std::string log = (fs::path(out_) / "Lorvane rip.log").string();
+    EXPECT_EQ(cli_.Run({"verify-log", log}).ExitCode, 0);
+    auto text = ReadWholeFile(log);
+    std::string edited(text.begin(), text.end());
+    edited.replace(edited.find("Accurate (12)"), 13, "Accurate (99)");
+    std::ofstream(log, std::ios::binary | std::ios::trunc) << edited;
+    const TCliResult check = cli_.Run({"verify-log", log});
+    EXPECT_EQ(check.ExitCode, 1);
+    EXPECT_NE(check.Err.find("was edited"), std::string::npos) << check.Err;
+}
+
+TEST_F(VerifyCommands, ADamagedEntryFailsItsTrackWithExitStatus3) {
+    std::vector<DbarChunk> chunks = TrueChunks();
+    chunks[0].tracks[1].checksum ^= 0x8000;
+    chunks[1].tracks[1].checksum ^= 0x8000;
+    ServeDatabase(chunks);
+    const TCliResult result = Rip({});
+    EXPECT_EQ(result.ExitCode, 3) << result.Err;
+    EXPECT_NE(result.Out.find("Track 1: AccurateRip Accurate (12)"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find("Track 2: AccurateRip Not accurate"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find("Track 3: AccurateRip Accurate (12)"), std::string::npos) << result.Out;
+    EXPECT_EQ(LogJson()["tracks"][1]["accuraterip"]["status"], "not accurate");
+    // Every file is still complete.
+    for (const char* name : {"Track1.wav", "Track2.wav", "Track3.wav"}) EXPECT_TRUE(fs::exists(fs::path(out_) / name));
+}
+
+TEST_F(VerifyCommands, UnknownDiscOrNoDatabase) {
+    server_.Serve({});  // 404 for everything
+    const TCliResult unknown = Rip({"--tracks", "2"});
+    EXPECT_EQ(unknown.ExitCode, 0) << unknown.Err;
+    EXPECT_NE(unknown.Out.find("Track 2: AccurateRip Not in database"), std::string::npos) << unknown.Out;
+
+    const TCliResult off = Rip({"--tracks", "2", "--no-accuraterip"});
+    EXPECT_EQ(off.ExitCode, 0) << off.Err;
+    EXPECT_NE(off.Out.find("Track 2: AccurateRip Off"), std::string::npos) << off.Out;
+    EXPECT_EQ(LogJson()["tracks"][0]["accuraterip"]["status"], "off");
+    EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+TEST_F(VerifyCommands, OffsetIsDetectedOnAShiftedImageStoredAndCorrectedWhileRipping) {
+    ServeDatabase(TrueChunks());
+    // A drive with read offset +667 returns at position p the audio of p − 667.
+    constexpr int Offset = 667;
+    std::vector<char> shifted(trueBin_.size(), '\0');
+    std::copy(trueBin_.begin(), trueBin_.end() - Offset * 4, shifted.begin() + Offset * 4);
+    std::ofstream(discimage::BinPathFor(cue_), std::ios::binary | std::ios::trunc)
+        .write(shifted.data(), static_cast<std::streamsize>(shifted.size()));
+
+    const TCliResult found =
+        cli_.Run({"offset", "--image", cue_, "--accuraterip-url", server_.BaseUrl() + "/accuraterip", "--save"});
+    ASSERT_EQ(found.ExitCode, 0) << found.Err;
+    EXPECT_NE(found.Out.find("Read offset +667 samples: 3 of 3 tracks agree"), std::string::npos) << found.Out;
+
+    // The rip takes the stored offset and gives the true audio back, silence
+    // where the shift reaches past the disc's end.
+    const TCliResult rip = Rip({});
+    ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+    EXPECT_EQ(LogJson()["read_offset"], Offset);
+    const auto starts = discimage::TrackStartSectors(Disc);
+    for (int track = 1; track <= 3; ++track) {
+        const auto file = ReadWholeFile(fs::path(out_) / ("Track" + std::to_string(track) + ".wav"));
+        std::vector<char> expected(trueBin_.begin() + starts[track - 1] * 2352, trueBin_.begin() + starts[track] * 2352);
+        if (track == 3) std::fill(expected.end() - Offset * 4, expected.end(), '\0');
+        EXPECT_TRUE(std::vector<char>(file.begin() + 44, file.end()) == expected) << track;
+        EXPECT_NE(rip.Out.find("Track " + std::to_string(track) + ": AccurateRip Accurate"), std::string::npos);
+    }
+
+    // --offset overrides the stored one; a disc the database lacks is said so.
+    EXPECT_EQ(Rip({"--tracks", "1", "--offset", "-5"}).ExitCode, 3);
+    EXPECT_EQ(LogJson()["read_offset"], -5);
+    server_.Serve({});
+    const TCliResult unknown = cli_.Run({"offset", "--image", cue_, "--accuraterip-url", server_.BaseUrl()});
+    EXPECT_EQ(unknown.ExitCode, 1);
+    EXPECT_NE(unknown.Err.find("does not know this disc"), std::string::npos) << unknown.Err;
+}
