@@ -13,40 +13,17 @@ const uint32_t kOverflowTotals[65] = {
     65516, 65517, 65518, 65519, 65520, 65521, 65522, 65523, 65524, 65525, 65526,
     65527, 65528, 65529, 65530, 65531, 65532, 65533, 65534, 65535, 65536};
 
-void TRangeEncoder::EmitPending(uint8_t byte) {
-    for (; pending_ > 0; --pending_) Emit(byte);
-}
-
-void TRangeEncoder::ShiftByte() {
-    if (low_ < 0x7F800000u) {
-        Emit(buffer_);
-        EmitPending(0xFF);
-        buffer_ = static_cast<uint8_t>(low_ >> kShiftBits);
-    } else if (low_ & kTop) {
-        Emit(static_cast<uint8_t>(buffer_ + 1));
-        EmitPending(0x00);
-        buffer_ = static_cast<uint8_t>(low_ >> kShiftBits);
-    } else {
-        ++pending_;
-    }
-    low_ = (low_ << 8) & (kTop - 1);
-    range_ <<= 8;
+void TRangeEncoder::PropagateCarry() {
+    std::size_t i = out_.size() - 1;
+    for (; out_[i] == 0xFF; --i) out_[i] = 0;
+    ++out_[i];
 }
 
 void TRangeEncoder::Flush() {
     Normalize();
     const uint32_t last = (low_ >> kShiftBits) + 1;
-    if (last > 0xFF) {
-        Emit(static_cast<uint8_t>(buffer_ + 1));
-        EmitPending(0x00);
-    } else {
-        Emit(buffer_);
-        EmitPending(0xFF);
-    }
-    Emit(static_cast<uint8_t>(last));
-    Emit(0);
-    Emit(0);
-    Emit(0);
+    if (last > 0xFF) PropagateCarry();
+    for (const uint32_t byte : {last & 0xFF, 0u, 0u, 0u}) out_.push_back(static_cast<uint8_t>(byte));
 }
 
 void TResidualCoder::EncodeRare(TRangeEncoder& coder, uint32_t overflow, uint32_t base,

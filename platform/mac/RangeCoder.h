@@ -1,7 +1,9 @@
 // The byte-oriented range encoder of APE 3990 frames: a 31-bit `low`
-// register, output delayed by one byte and a count of deferred 0xFF bytes
-// through which a carry still propagates. Bytes are appended to the frame's
-// logical byte stream.
+// register whose top byte is appended to the frame's logical byte stream as
+// soon as it is settled enough to leave the register. A carry out of `low`
+// is then added to the bytes already written, running back over 0xFF bytes.
+// This writes the same bytes as the classic coder that holds back one byte
+// and a count of 0xFF bytes for the carry, with fewer branches per byte.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +18,10 @@ constexpr uint32_t kOverflowEscape = 63;
 
 class TRangeEncoder {
 public:
-    explicit TRangeEncoder(std::vector<uint8_t>& out) : out_(out) {}
+    // The first byte out is a dummy 0. No carry ever reaches it (the
+    // interval starts below 2^31), so it also stops every carry before the
+    // bytes that `out` held before this frame's payload.
+    explicit TRangeEncoder(std::vector<uint8_t>& out) : out_(out) { out_.push_back(0); }
 
     // Codes a symbol whose cumulative start and width are given in units of 1/65536.
     void EncodeFrequency(uint32_t start, uint32_t width) {
@@ -48,15 +53,18 @@ private:
     void Normalize() {
         while (range_ <= kBottom) ShiftByte();
     }
-    void ShiftByte();
-    void Emit(uint8_t byte) { out_.push_back(byte); }
-    void EmitPending(uint8_t byte);
+    void ShiftByte() {
+        if (low_ & kTop) [[unlikely]] PropagateCarry();
+        out_.push_back(static_cast<uint8_t>(low_ >> kShiftBits));
+        low_ = (low_ << 8) & (kTop - 1);
+        range_ <<= 8;
+    }
+    // Adds one to the bytes written so far.
+    void PropagateCarry();
 
     std::vector<uint8_t>& out_;
     uint32_t low_ = 0;
     uint32_t range_ = kTop;
-    uint8_t buffer_ = 0;  // the first byte out is this initial 0, a dummy
-    uint32_t pending_ = 0;
 };
 
 // The adaptive statistics of one coded sequence (mono, or Y or X of a stereo
@@ -67,20 +75,16 @@ public:
     static constexpr uint32_t kInitialSum = 16384;
 
     void Encode(TRangeEncoder& coder, int32_t residual) {
-        // Zig-zag: 0, 1, -1, 2, -2 ... become 0, 1, 2, 3, 4 ...
-        const uint32_t value = residual > 0 ? 2 * static_cast<uint32_t>(residual) - 1
-                                            : 0u - 2 * static_cast<uint32_t>(residual);
+        // Zig-zag: 0, 1, -1, 2, -2 ... become 0, 1, 2, 3, 4 ..., that is
+        // 2r - 1 for a positive r and -2r otherwise (modulo 2^32), computed
+        // without a branch: the sign of a residual is not predictable.
+        const uint32_t positive = residual > 0;
+        const uint32_t negate = positive - 1;  // all ones unless positive
+        const uint32_t value = ((2 * static_cast<uint32_t>(residual) ^ negate) - negate) - positive;
         const uint32_t pivot = ksum_ >= 64 ? ksum_ >> 5 : 1;
-        // The overflow is mostly below 4: a few subtractions beat a division.
-        uint32_t overflow = 0, base = value;
-        while (base >= pivot && overflow < 4) {
-            base -= pivot;
-            ++overflow;
-        }
-        if (base >= pivot) {
-            overflow += base / pivot;
-            base %= pivot;
-        }
+        // One division: a loop of subtractions would stop after an
+        // unpredictable count, and its mispredicted branches cost more.
+        const uint32_t overflow = value / pivot, base = value - overflow * pivot;
         ksum_ += ((value + 1) >> 1) - ((ksum_ + 16) >> 5);
         if (overflow < kOverflowEscape && pivot < 65536) {
             coder.EncodeFrequency(kOverflowTotals[overflow],
