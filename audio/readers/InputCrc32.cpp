@@ -5,24 +5,37 @@
 
 namespace {
 
-constexpr std::array<uint32_t, 256> MakeTable() {
-    std::array<uint32_t, 256> table{};
+// Slicing by eight: table[k][b] is the CRC of byte b followed by k zero bytes.
+using TCrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr TCrcTables MakeTables() {
+    TCrcTables tables{};
     for (uint32_t b = 0; b < 256; ++b) {
         uint32_t crc = b;
         for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0);
-        table[b] = crc;
+        tables[0][b] = crc;
     }
-    return table;
+    for (uint32_t b = 0; b < 256; ++b)
+        for (int k = 1; k < 8; ++k) tables[k][b] = (tables[k - 1][b] >> 8) ^ tables[0][tables[k - 1][b] & 0xFF];
+    return tables;
 }
 
-constexpr std::array<uint32_t, 256> kTable = MakeTable();
+constexpr TCrcTables kTables = MakeTables();
+
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 }  // namespace
 
 uint32_t ContinueCrc32(uint32_t crc, const void* data, std::size_t count) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     crc ^= 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < count; ++i) crc = (crc >> 8) ^ kTable[(crc ^ bytes[i]) & 0xFF];
+    for (; count >= 8; count -= 8, bytes += 8) {
+        const uint32_t low = crc ^ Le32(bytes), high = Le32(bytes + 4);
+        crc = kTables[7][low & 0xFF] ^ kTables[6][(low >> 8) & 0xFF] ^ kTables[5][(low >> 16) & 0xFF] ^
+              kTables[4][low >> 24] ^ kTables[3][high & 0xFF] ^ kTables[2][(high >> 8) & 0xFF] ^
+              kTables[1][(high >> 16) & 0xFF] ^ kTables[0][high >> 24];
+    }
+    for (; count > 0; --count, ++bytes) crc = (crc >> 8) ^ kTables[0][(crc ^ *bytes) & 0xFF];
     return crc ^ 0xFFFFFFFFu;
 }
 
