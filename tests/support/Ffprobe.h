@@ -20,10 +20,12 @@ inline std::optional<std::string> Capture(const std::string& command) {
 }
 
 // "key=value" lines that ffprobe prints for the given entries, e.g.
-// "stream=channels,bit_rate:format_tags=title".
-inline std::map<std::string, std::string> Probe(const std::filesystem::path& file, const std::string& entries) {
+// "stream=channels,bit_rate:format_tags=title"; `options` go before them,
+// e.g. "-select_streams a:0".
+inline std::map<std::string, std::string> Probe(const std::filesystem::path& file, const std::string& entries,
+                                                const std::string& options = "") {
     std::map<std::string, std::string> values;
-    const auto out = Capture("ffprobe -v error -show_entries '" + entries + "' -of default=nw=1 '" +
+    const auto out = Capture("ffprobe -v error " + options + " -show_entries '" + entries + "' -of default=nw=1 '" +
                              file.string() + "' 2>/dev/null");
     if (!out) return values;
     std::size_t start = 0;

@@ -1,0 +1,27 @@
+#include "TagTexts.h"
+
+TagLib::String Utf8(const std::string& text) { return TagLib::String(text, TagLib::String::UTF8); }
+
+std::string NumberText(int32_t number) { return number > 0 ? std::to_string(number) : std::string(); }
+
+std::string NumberOfTotal(int32_t number, int32_t total) {
+    if (number <= 0) return {};
+    return total > 0 ? std::to_string(number) + "/" + std::to_string(total) : std::to_string(number);
+}
+
+const std::string& ArtistOf(const TDiscTagValues& disc, const TTrackTagValues& track) {
+    return track.Artist.empty() ? disc.AlbumArtist : track.Artist;
+}
+
+std::vector<std::pair<const char*, std::string>> SharedVorbisApeFields(const TDiscTagValues& disc, const TTrackTagValues& track) {
+    return {
+        {"MUSICBRAINZ_ALBUMID", disc.MusicBrainzAlbumId},
+        {"MUSICBRAINZ_RELEASEGROUPID", disc.MusicBrainzReleaseGroupId},
+        {"MUSICBRAINZ_ALBUMARTISTID", disc.MusicBrainzAlbumArtistId},
+        {"MUSICBRAINZ_DISCID", disc.MusicBrainzDiscId},
+        {"MUSICBRAINZ_TRACKID", track.MusicBrainzRecordingId},
+        {"MUSICBRAINZ_RELEASETRACKID", track.MusicBrainzReleaseTrackId},
+        {"MUSICBRAINZ_ARTISTID", track.MusicBrainzArtistId},
+        {"ACCURATERIPRESULT", track.AccurateRipResult},
+    };
+}

@@ -1,0 +1,51 @@
+// The values written into a finished audio file's tag: what belongs to the
+// whole release (TDiscTagValues) and what belongs to one track (TTrackTagValues).
+// Plain values; an empty text or a zero number is simply not written.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The front cover as the image file's bytes (JPEG or PNG).
+struct TCoverArt {
+    std::string MimeType;  // "image/jpeg" or "image/png"
+    std::vector<unsigned char> Data;
+};
+
+struct TDiscTagValues {
+    std::string Album;
+    std::string AlbumArtist;
+    std::string Date;  // "YYYY", "YYYY-MM" or "YYYY-MM-DD"
+    std::string Genre;
+    std::string Barcode;
+    std::string Label;
+    std::string CatalogNumber;
+    int32_t TrackTotal = 0;  // tracks on this disc
+    int32_t DiscNumber = 0;
+    int32_t DiscTotal = 0;
+    // MusicBrainz identifiers of the release, its release group, its artist
+    // and the disc ID of the medium that was looked up.
+    std::string MusicBrainzAlbumId;
+    std::string MusicBrainzReleaseGroupId;
+    std::string MusicBrainzAlbumArtistId;
+    std::string MusicBrainzDiscId;
+    // Shared by every track of the disc; nullptr when no cover is embedded.
+    std::shared_ptr<const TCoverArt> Cover;
+};
+
+struct TTrackTagValues {
+    int32_t TrackNumber = 0;
+    std::string Title;
+    std::string Artist;  // empty: the album artist is written
+    std::string Isrc;
+    std::string Comment;
+    // The recording's MBID (Picard's historic "track ID"), the release
+    // track's MBID and the track artist's MBID.
+    std::string MusicBrainzRecordingId;
+    std::string MusicBrainzReleaseTrackId;
+    std::string MusicBrainzArtistId;
+    // The verification's verdict as one line of free text.
+    std::string AccurateRipResult;
+};
