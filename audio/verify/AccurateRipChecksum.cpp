@@ -1,17 +1,44 @@
 #include "verify/AccurateRipChecksum.h"
 
+#include <algorithm>
+
 namespace verify {
+
+void AccurateRipChecksum::Add(const uint32_t* words, std::size_t count) {
+    uint64_t position = position_;
+    uint32_t v1 = sums_.v1, v2 = sums_.v2;
+    std::size_t i = 0;
+    // The first track's first 2939 samples only count positions.
+    if (place_.firstAudioTrack) {
+        while (i < count && position + 1 < static_cast<uint64_t>(AccurateRipEdgeSamples)) {
+            ++position;
+            ++i;
+        }
+    }
+    for (; i < count; ++i) {
+        const uint64_t product = static_cast<uint64_t>(words[i]) * ++position;
+        v1 += static_cast<uint32_t>(product);
+        v2 += static_cast<uint32_t>(product) + static_cast<uint32_t>(product >> 32);
+    }
+    position_ += count;
+    sums_ = {v1, v2};
+    if (place_.lastAudioTrack) {
+        recent_.insert(recent_.end(), words, words + count);
+        if (recent_.size() > 4 * static_cast<std::size_t>(AccurateRipEdgeSamples)) {
+            recent_.erase(recent_.begin(), recent_.end() - AccurateRipEdgeSamples);
+        }
+    }
+}
 
 AccurateRipSums AccurateRipChecksum::Result() const noexcept {
     AccurateRipSums sums = sums_;
     if (!place_.lastAudioTrack) return sums;
     // Take out the final 2940 samples (those of them that were summed).
-    const uint64_t kept = position_ < lastWords_.size() ? position_ : lastWords_.size();
+    const uint64_t kept = std::min<uint64_t>(recent_.size(), AccurateRipEdgeSamples);
     for (uint64_t back = 0; back < kept; ++back) {
         const uint64_t position = position_ - back;
         if (place_.firstAudioTrack && position < static_cast<uint64_t>(AccurateRipEdgeSamples)) break;
-        const std::size_t slot = (ringNext_ + lastWords_.size() - 1 - back) % lastWords_.size();
-        const uint64_t product = static_cast<uint64_t>(lastWords_[slot]) * position;
+        const uint64_t product = static_cast<uint64_t>(recent_[recent_.size() - 1 - back]) * position;
         sums.v1 -= static_cast<uint32_t>(product);
         sums.v2 -= static_cast<uint32_t>(product) + static_cast<uint32_t>(product >> 32);
     }
@@ -20,7 +47,7 @@ AccurateRipSums AccurateRipChecksum::Result() const noexcept {
 
 AccurateRipSums AccurateRipOf(const uint32_t* words, std::size_t count, TrackPlace place) {
     AccurateRipChecksum checksum(place);
-    for (std::size_t i = 0; i < count; ++i) checksum.Add(words[i]);
+    checksum.Add(words, count);
     return checksum.Result();
 }
 

@@ -13,9 +13,9 @@
 // Thread-safety: one instance per thread.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace verify {
 
@@ -46,17 +46,8 @@ class AccurateRipChecksum {
 public:
     explicit AccurateRipChecksum(TrackPlace place) : place_(place) {}
 
-    void Add(uint32_t word) noexcept {
-        ++position_;
-        if (place_.lastAudioTrack) {
-            lastWords_[ringNext_] = word;
-            if (++ringNext_ == lastWords_.size()) ringNext_ = 0;
-        }
-        if (place_.firstAudioTrack && position_ < AccurateRipEdgeSamples) return;
-        const uint64_t product = static_cast<uint64_t>(word) * position_;
-        sums_.v1 += static_cast<uint32_t>(product);
-        sums_.v2 += static_cast<uint32_t>(product) + static_cast<uint32_t>(product >> 32);
-    }
+    void Add(const uint32_t* words, std::size_t count);
+    void Add(uint32_t word) { Add(&word, 1); }
 
     // The checksums of the samples added so far, taken as the whole track.
     AccurateRipSums Result() const noexcept;
@@ -66,8 +57,8 @@ private:
     TrackPlace place_;
     uint64_t position_ = 0;
     AccurateRipSums sums_;
-    std::array<uint32_t, AccurateRipEdgeSamples> lastWords_{};
-    std::size_t ringNext_ = 0;
+    // On a last track: at least the last 2940 samples (trimmed now and then).
+    std::vector<uint32_t> recent_;
 };
 
 // The checksums of a whole track held in memory.

@@ -24,28 +24,29 @@ void CopyCrc::Add(const uint8_t* data, std::size_t bytes) {
     if (bytes == 0) return;
     crc_ = ExtendCrc(crc_, data, bytes);
 
-    nonZero_.clear();
-    nonZero_.reserve(bytes + 1);
+    if (nonZero_.size() < bytes + 1) nonZero_.resize(bytes + 1);
+    uint8_t* out = nonZero_.data();
+    std::size_t kept = 0;
     std::size_t i = 0;
     if (pendingByte_) {
         if (pending_ != 0 || data[0] != 0) {
-            nonZero_.push_back(pending_);
-            nonZero_.push_back(data[0]);
+            out[kept++] = pending_;
+            out[kept++] = data[0];
         }
         pendingByte_ = false;
         i = 1;
     }
     for (; i + 1 < bytes; i += 2) {
-        if (data[i] != 0 || data[i + 1] != 0) {
-            nonZero_.push_back(data[i]);
-            nonZero_.push_back(data[i + 1]);
-        }
+        // Copied always, kept only when the sample is not 0: no branch to mispredict.
+        out[kept] = data[i];
+        out[kept + 1] = data[i + 1];
+        kept += (data[i] | data[i + 1]) != 0 ? 2 : 0;
     }
     if (i < bytes) {
         pendingByte_ = true;
         pending_ = data[i];
     }
-    crcWithoutNulls_ = ExtendCrc(crcWithoutNulls_, nonZero_.data(), nonZero_.size());
+    crcWithoutNulls_ = ExtendCrc(crcWithoutNulls_, out, kept);
 }
 
 }  // namespace verify

@@ -15,35 +15,52 @@ uint32_t Magnitude(uint16_t raw) {
 void TrackChecksummer::Add(const uint8_t* data, std::size_t bytes) {
     crc_.Add(data, bytes);
     std::size_t i = 0;
+    words_.clear();
     while (partialBytes_ > 0 && i < bytes) {
         partial_[partialBytes_++] = data[i++];
         if (partialBytes_ == 4) {
-            AddSample(SampleWord(partial_));
+            words_.push_back(SampleWord(partial_));
             partialBytes_ = 0;
         }
     }
-    for (; i + 4 <= bytes; i += 4) AddSample(SampleWord(data + i));
+    const std::size_t whole = (bytes - i) / 4;
+    const std::size_t first = words_.size();
+    words_.resize(first + whole);
+    uint32_t* out = words_.data() + first;
+    for (std::size_t k = 0; k < whole; ++k, i += 4) out[k] = SampleWord(data + i);
     while (i < bytes) partial_[partialBytes_++] = data[i++];
+    AddWords(words_.data(), words_.size());
 }
 
-void TrackChecksummer::AddSample(uint32_t word) {
-    accurateRip_.Add(word);
-    peakMagnitude_ = std::max({peakMagnitude_, Magnitude(static_cast<uint16_t>(word)),
-                               Magnitude(static_cast<uint16_t>(word >> 16))});
-    ++position_;
-    weightedSum_ += word * static_cast<uint32_t>(position_);
-    plainSum_ += word;
+void TrackChecksummer::AddWords(const uint32_t* words, std::size_t count) {
+    if (count == 0) return;
+    accurateRip_.Add(words, count);
+    uint32_t peak = peakMagnitude_, weighted = weightedSum_, plain = plainSum_;
+    auto position = static_cast<uint32_t>(position_);
+    for (std::size_t k = 0; k < count; ++k) {
+        const uint32_t word = words[k];
+        peak = std::max({peak, Magnitude(static_cast<uint16_t>(word)), Magnitude(static_cast<uint16_t>(word >> 16))});
+        weighted += word * ++position;
+        plain += word;
+    }
+    peakMagnitude_ = peak;
+    weightedSum_ = weighted;
+    plainSum_ = plain;
 
-    if (position_ <= EdgeSamples) edges_.head.words.push_back(word);
-    if (position_ > Frame450WindowStart && position_ <= Frame450WindowStart + Frame450WindowSamples) {
-        edges_.frame450.words.push_back(word);
+    Keep(edges_.head.words, 0, EdgeSamples, words, position_, count);
+    Keep(edges_.frame450.words, Frame450WindowStart, Frame450WindowSamples, words, position_, count);
+    recent_.insert(recent_.end(), words, words + count);
+    if (recent_.size() > 4 * static_cast<std::size_t>(EdgeSamples)) {
+        recent_.erase(recent_.begin(), recent_.end() - EdgeSamples);
     }
-    if (tailRing_.size() < static_cast<std::size_t>(EdgeSamples)) {
-        tailRing_.push_back(word);
-    } else {
-        tailRing_[tailNext_] = word;
-        if (++tailNext_ == tailRing_.size()) tailNext_ = 0;
-    }
+    position_ += static_cast<int64_t>(count);
+}
+
+void TrackChecksummer::Keep(std::vector<uint32_t>& window, int64_t first, int64_t size, const uint32_t* words,
+                            int64_t from, std::size_t count) {
+    const int64_t begin = std::max(first, from);
+    const int64_t end = std::min(first + size, from + static_cast<int64_t>(count));
+    if (begin < end) window.insert(window.end(), words + (begin - from), words + (end - from));
 }
 
 TrackChecksums TrackChecksummer::Result() const {
@@ -62,10 +79,9 @@ TrackChecksums TrackChecksummer::Result() const {
     result.edges.plainSum = plainSum_;
     result.edges.head.start = 0;
     result.edges.frame450.start = Frame450WindowStart;
-    result.edges.tail.start = position_ - static_cast<int64_t>(tailRing_.size());
-    result.edges.tail.words.assign(tailRing_.begin() + static_cast<std::ptrdiff_t>(tailNext_), tailRing_.end());
-    result.edges.tail.words.insert(result.edges.tail.words.end(), tailRing_.begin(),
-                                   tailRing_.begin() + static_cast<std::ptrdiff_t>(tailNext_));
+    const auto tail = std::min<std::size_t>(recent_.size(), EdgeSamples);
+    result.edges.tail.start = position_ - static_cast<int64_t>(tail);
+    result.edges.tail.words.assign(recent_.end() - static_cast<std::ptrdiff_t>(tail), recent_.end());
     if (result.edges.frame450.Covers(Frame450Position, SamplesPerSector)) {
         result.frame450 = SectorChecksum(&result.edges.frame450.words[MaxShift]);
     }

@@ -39,19 +39,23 @@ public:
     TrackChecksums Result() const;
 
 private:
-    void AddSample(uint32_t word);
+    void AddWords(const uint32_t* words, std::size_t count);
+    // Copies the words at track positions [from, from + count) that fall in
+    // [first, first + size) to the end of `window`.
+    void Keep(std::vector<uint32_t>& window, int64_t first, int64_t size, const uint32_t* words, int64_t from,
+              std::size_t count);
 
     CopyCrc crc_;
     AccurateRipChecksum accurateRip_;
     int64_t position_ = 0;
     uint8_t partial_[4] = {};
     std::size_t partialBytes_ = 0;
+    std::vector<uint32_t> words_;  // reused: one chunk's samples
     uint32_t peakMagnitude_ = 0;
     uint32_t weightedSum_ = 0;
     uint32_t plainSum_ = 0;
     TrackEdges edges_;
-    std::vector<uint32_t> tailRing_;  // the last EdgeSamples, circular
-    std::size_t tailNext_ = 0;
+    std::vector<uint32_t> recent_;  // at least the last EdgeSamples (trimmed now and then)
 };
 
 }  // namespace verify
