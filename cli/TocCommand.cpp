@@ -1,17 +1,20 @@
 // `lorvane-cli toc`: the tracks of a disc, one line each, timed as the track
-// grid shows them, with " data" after a data track.
+// grid shows them, with " data" after a data track and the disc's CD-TEXT
+// title after the time.
 #include <cstdio>
 
 #include "CliCommand.h"
 #include "DriveSelection.h"
 #include "cd/ACS_CDROM.h"
+#include "metadata/CdTextMetadata.h"
 
 namespace {
 
 constexpr const char* TocHelp =
     "Usage: lorvane-cli toc (--drive N | --image FILE)\n"
     "Lists the tracks of the disc in drive N (see 'lorvane-cli drives'), or of the\n"
-    "CUE/BIN disc image FILE: \"[track] - minutes:seconds\", and \" data\" after a data track.\n";
+    "CUE/BIN disc image FILE: \"[track] - minutes:seconds\", \" data\" after a data track, and\n"
+    "the track's title when the disc carries CD-TEXT.\n";
 
 }  // namespace
 
@@ -30,9 +33,12 @@ int RunTocCommand(const std::vector<std::string>& args) {
     SelectDrive(input, choice);
     const int32_t count = input.DriveStatus() == 0 ? -1 : input.TrackCount();
     if (count < 0) throw EACSException("The drive is not ready");
+    const metadata::DiscMetadata text = metadata::ReadCdTextMetadata(input, count);
     for (int32_t track = 1; track <= count; ++track) {
         const uint32_t time = input.TrackTime(track);
-        std::printf("%s%s\n", TrackTimeText(track, time).c_str(), IsDataTrackTime(time) ? " data" : "");
+        const std::string& title = text.Track(track).title.value;
+        std::printf("%s%s%s%s\n", TrackTimeText(track, time).c_str(), IsDataTrackTime(time) ? " data" : "",
+                    title.empty() ? "" : "  ", title.c_str());
     }
     return ExitSuccess;
 }

@@ -105,6 +105,20 @@ std::vector<CR_TOCENTRY> TCDIn::TableOfContents() {
     return entries;
 }
 
+std::optional<std::string> TCDIn::CdText(int32_t track, int32_t item) {
+    std::string text(256, '\0');
+    ActivateDrive();
+    int32_t length = Ripper().CR_GetCdText(track, item, text.data(), static_cast<int32_t>(text.size()));
+    if (length >= static_cast<int32_t>(text.size())) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        length = Ripper().CR_GetCdText(track, item, text.data(), static_cast<int32_t>(text.size()));
+    }
+    ReleaseDrive();
+    if (length < 0 || length >= static_cast<int32_t>(text.size())) return std::nullopt;
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
 void TCDIn::SetStartTrack(int32_t track) {
     if (Busy()) throw EACSException(BusyMessage);
     startTrack_ = track;

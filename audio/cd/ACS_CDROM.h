@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
     // Every track's entry, then the lead-out's; empty when the table of
     // contents cannot be read.
     std::vector<CR_TOCENTRY> TableOfContents();
+    // CD-TEXT item `item` (CR_TEXT_*) of `track` (0: the disc), UTF-8;
+    // nothing when the disc has none.
+    std::optional<std::string> CdText(int32_t track, int32_t item);
     int32_t StartTrack() const noexcept { return startTrack_; }
     void SetStartTrack(int32_t track);
     int32_t EndTrack() const noexcept { return endTrack_; }

@@ -55,6 +55,7 @@ bool TCDRipBinding::ResolveEntries() {
     all = Resolve(h, "CR_CloseRipper", e.CR_CloseRipper) && all;
     all = Resolve(h, "CR_EjectCD", e.CR_EjectCD) && all;
     all = Resolve(h, "CR_OpenImage", e.CR_OpenImage) && all;
+    all = Resolve(h, "CR_GetCdText", e.CR_GetCdText) && all;
     return all;
 }
 

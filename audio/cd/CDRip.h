@@ -29,6 +29,7 @@ struct TCDRipEntries {
     decltype(&::CR_CloseRipper) CR_CloseRipper = nullptr;
     decltype(&::CR_EjectCD) CR_EjectCD = nullptr;
     decltype(&::CR_OpenImage) CR_OpenImage = nullptr;
+    decltype(&::CR_GetCdText) CR_GetCdText = nullptr;
 };
 
 class TCDRipBinding {

@@ -112,6 +112,12 @@ __attribute__((visibility("default"))) int32_t CR_EjectCD(int32_t eject) {
     return CR_OK;
 }
 
+__attribute__((visibility("default"))) int32_t CR_GetCdText(int32_t track, int32_t item, char* buffer,
+                                                             int32_t size) {
+    auto lock = Locked();
+    return Ripper().CdText(track, item, buffer, size);
+}
+
 __attribute__((visibility("default"))) int32_t CR_OpenImage(const char* cuePath) {
     if (cuePath == nullptr) return -1;
     auto lock = Locked();

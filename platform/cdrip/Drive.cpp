@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "CueStandIn.h"
+
 namespace {
 
 std::string Trimmed(const char* text) {
@@ -76,9 +78,19 @@ private:
     TCdioHandle cdio_;
 };
 
+// libcdio's BIN/CUE driver reads the .bin of the cue sheet's base name,
+// whatever its FILE line says.
+std::string BinPathOf(const std::string& cuePath) {
+    const auto dot = cuePath.find_last_of('.');
+    const auto slash = cuePath.find_last_of('/');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (extension ? cuePath.substr(0, dot) : cuePath) + ".bin";
+}
+
 class TImageDrive : public TDrive {
 public:
-    TImageDrive(std::string cuePath, TCdioHandle cdio) : cuePath_(std::move(cuePath)), cdio_(std::move(cdio)) {}
+    TImageDrive(std::string cuePath, std::unique_ptr<TCueStandIn> standIn, TCdioHandle cdio)
+        : cuePath_(std::move(cuePath)), standIn_(std::move(standIn)), cdio_(std::move(cdio)) {}
 
     std::string IdentificationText() const override {
         const auto slash = cuePath_.find_last_of('/');
@@ -94,16 +106,10 @@ public:
     const std::string& Source() const override { return cuePath_; }
 
 private:
-    // libcdio's BIN/CUE driver reads the .bin of the cue sheet's base name,
-    // whatever its FILE line says.
-    std::string BinPath() const {
-        const auto dot = cuePath_.find_last_of('.');
-        const auto slash = cuePath_.find_last_of('/');
-        const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-        return (extension ? cuePath_.substr(0, dot) : cuePath_) + ".bin";
-    }
+    std::string BinPath() const { return BinPathOf(cuePath_); }
 
     std::string cuePath_;
+    std::unique_ptr<TCueStandIn> standIn_;  // null when libcdio reads the sheet itself; outlives cdio_
     TCdioHandle cdio_;
 };
 
@@ -138,7 +144,9 @@ bool HasTooManyTracks(const std::string& cuePath) {
 
 std::unique_ptr<TDrive> OpenImageDrive(const std::string& cuePath) {
     if (HasTooManyTracks(cuePath)) return nullptr;
-    TCdioHandle cdio(cdio_open(cuePath.c_str(), DRIVER_BINCUE));
+    auto standIn = TCueStandIn::ForSheet(cuePath, BinPathOf(cuePath));
+    const std::string parsed = standIn ? standIn->CuePath() : cuePath;
+    TCdioHandle cdio(cdio_open(parsed.c_str(), DRIVER_BINCUE));
     if (!cdio || cdio_get_num_tracks(cdio.get()) == CDIO_INVALID_TRACK) return nullptr;
-    return std::make_unique<TImageDrive>(cuePath, std::move(cdio));
+    return std::make_unique<TImageDrive>(cuePath, std::move(standIn), std::move(cdio));
 }

@@ -1,9 +1,11 @@
 #include "Ripper.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
+#include "CdText.h"
 #include "Toc.h"
 #include "cd/IniFile.h"
 
@@ -75,6 +77,19 @@ int32_t TRipper::TocTrackCount() const { return toc_.empty() ? 0 : static_cast<i
 CR_TOCENTRY TRipper::TocEntry(int32_t entry) const {
     if (entry < 0 || entry >= static_cast<int32_t>(toc_.size())) return CR_TOCENTRY{};
     return toc_[static_cast<std::size_t>(entry)];
+}
+
+int32_t TRipper::CdText(int32_t track, int32_t item, char* buffer, int32_t size) {
+    TDrive* drive = ActiveDrive();
+    CdIo_t* disc = drive ? drive->Disc(false) : nullptr;
+    const auto text = disc ? ReadCdText(disc, track, item, drive->IsImage()) : std::nullopt;
+    if (!text) return -1;
+    if (buffer != nullptr && size > 0) {
+        const std::size_t copied = std::min(text->size(), static_cast<std::size_t>(size) - 1);
+        std::memcpy(buffer, text->data(), copied);
+        buffer[copied] = '\0';
+    }
+    return static_cast<int32_t>(std::min<std::size_t>(text->size(), INT32_MAX));
 }
 
 int32_t TRipper::MediaStatus() {

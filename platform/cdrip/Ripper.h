@@ -25,6 +25,8 @@ public:
     int32_t ReadToc();
     int32_t TocTrackCount() const;
     CR_TOCENTRY TocEntry(int32_t entry) const;
+    // CR_GetCdText's contract.
+    int32_t CdText(int32_t track, int32_t item, char* buffer, int32_t size);
     int32_t MediaStatus();
     bool IsAudioPlaying();
     void Eject();

@@ -93,3 +93,15 @@ TEST(CliDrivesToc, MissingRipperLibraryIsReported) {
 }
 
 }  // namespace
+
+TEST(CliDrivesToc, PrintsTheCdTextTitlesBesideTheTimes) {
+    TCliProgram cli;
+    const discimage::TDiscLayout titled{"Lanterns", "The Quiet Harbour",
+                                        {{TSignal::Tone, 230, 0, "Pier Lights (Café Version)"},
+                                         {TSignal::Tone, 75, 0, ""},
+                                         {TSignal::Data, 150, 0, "Extras"}}};
+    discimage::WriteDiscImage(cli.Folder().File("titled.cue"), titled);
+    const TCliResult toc = cli.Run({"toc", "--image", cli.Folder().File("titled.cue")});
+    EXPECT_EQ(toc.ExitCode, 0) << toc.Err;
+    EXPECT_EQ(toc.Out, "[1] - 0:03  Pier Lights (Café Version)\n[2] - 0:01\n[3] - 0:02 data  Extras\n");
+}

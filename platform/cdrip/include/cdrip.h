@@ -83,6 +83,27 @@ int32_t CR_CloseRipper(void);
 /* Opens the tray of the active physical drive; does nothing for an image. */
 int32_t CR_EjectCD(int32_t eject);
 
+/* Items of CD-TEXT, for CR_GetCdText. */
+#define CR_TEXT_TITLE 0
+#define CR_TEXT_PERFORMER 1
+#define CR_TEXT_SONGWRITER 2
+#define CR_TEXT_COMPOSER 3
+#define CR_TEXT_ARRANGER 4
+#define CR_TEXT_MESSAGE 5
+#define CR_TEXT_GENRE 6
+/* The disc's UPC/EAN; when CD-TEXT has none, its media catalogue number. */
+#define CR_TEXT_UPC_EAN 7
+/* A track's ISRC; when CD-TEXT has none, the ISRC recorded with the track. */
+#define CR_TEXT_ISRC 8
+
+/* Copies item `item` of track `track` (1-based as in the table of contents;
+ * 0 is the disc) of the active drive's disc into buffer as UTF-8 text ending
+ * in NUL, cut to fit `size` bytes, and returns the text's length in bytes
+ * without the NUL: a result of `size` or more means the buffer was too small.
+ * Returns -1 when the disc has no such text. When the disc carries CD-TEXT in
+ * several languages, the English block is read (else the first). */
+int32_t CR_GetCdText(int32_t track, int32_t item, char* buffer, int32_t size);
+
 /* Adds the CUE/BIN image at cuePath as a drive for this run and returns its
  * number; -1, changing nothing, when the image cannot be read. An image that
  * is already a drive returns its existing number. */

@@ -147,5 +147,10 @@ int32_t CR_OpenImage(const char* path) {
     Log(std::string("CR_OpenImage ") + path);
     return -1;
 }
+// The stand-in's disc carries no CD-TEXT.
+int32_t CR_GetCdText(int32_t track, int32_t item, char*, int32_t) {
+    Log("CR_GetCdText " + std::to_string(track) + " " + std::to_string(item));
+    return -1;
+}
 
 }  // extern "C"

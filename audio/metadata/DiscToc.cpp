@@ -1,0 +1,29 @@
+#include "metadata/DiscToc.h"
+
+namespace metadata {
+
+namespace {
+
+constexpr int32_t LeadInSectors = 150;
+
+}  // namespace
+
+int64_t DiscToc::TrackLengthMs(int32_t number) const {
+    const auto index = static_cast<std::size_t>(number - firstTrack);
+    if (number < firstTrack || index >= trackLbas.size()) return 0;
+    const int32_t end = index + 1 < trackLbas.size() ? trackLbas[index + 1] : leadOutLba;
+    return static_cast<int64_t>(end - trackLbas[index]) * 1000 / 75;
+}
+
+DiscToc DiscTocFromEntries(const std::vector<CR_TOCENTRY>& entries) {
+    std::size_t audioEnd = 0;  // one past the last audio track
+    for (std::size_t i = 0; i + 1 < entries.size(); ++i)
+        if (entries[i].TrackFlags == CR_AUDIO_TRACK_FLAGS) audioEnd = i + 1;
+    DiscToc toc;
+    if (audioEnd == 0) return toc;
+    for (std::size_t i = 0; i < audioEnd; ++i) toc.trackLbas.push_back(entries[i].StartSector + LeadInSectors);
+    toc.leadOutLba = entries[audioEnd].StartSector + LeadInSectors;
+    return toc;
+}
+
+}  // namespace metadata

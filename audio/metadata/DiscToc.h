@@ -1,0 +1,31 @@
+// The table of contents the disc identifiers are computed from: the audio
+// tracks' start addresses and the lead-out, as LBAs (sector + 150, the
+// two-second lead-in every disc starts with).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cdrip.h"
+
+namespace metadata {
+
+struct DiscToc {
+    int32_t firstTrack = 1;
+    std::vector<int32_t> trackLbas;  // of tracks firstTrack, firstTrack + 1, ...
+    int32_t leadOutLba = 0;
+
+    int32_t LastTrack() const { return firstTrack + static_cast<int32_t>(trackLbas.size()) - 1; }
+    bool Empty() const { return trackLbas.empty(); }
+    // Length of track `number` in milliseconds.
+    int64_t TrackLengthMs(int32_t number) const;
+};
+
+// From the CD-ripper library's entries (tracks, then the lead-out). Data
+// tracks after the last audio track are left out, as the disc identifiers
+// leave them out; the audio then ends at the entry that follows it, which the
+// library already places at the first session's lead-out. Empty when there
+// are no audio tracks.
+DiscToc DiscTocFromEntries(const std::vector<CR_TOCENTRY>& entries);
+
+}  // namespace metadata

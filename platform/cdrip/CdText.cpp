@@ -1,0 +1,99 @@
+#include "CdText.h"
+
+#include <cdio/cdtext.h>
+
+#include <memory>
+
+#include "cdrip.h"
+
+namespace {
+
+struct TCdioFree {
+    void operator()(char* text) const noexcept { cdio_free(text); }
+};
+using TCdioText = std::unique_ptr<char, TCdioFree>;
+
+std::optional<cdtext_field_t> FieldOf(int item) {
+    switch (item) {
+    case CR_TEXT_TITLE: return CDTEXT_FIELD_TITLE;
+    case CR_TEXT_PERFORMER: return CDTEXT_FIELD_PERFORMER;
+    case CR_TEXT_SONGWRITER: return CDTEXT_FIELD_SONGWRITER;
+    case CR_TEXT_COMPOSER: return CDTEXT_FIELD_COMPOSER;
+    case CR_TEXT_ARRANGER: return CDTEXT_FIELD_ARRANGER;
+    case CR_TEXT_MESSAGE: return CDTEXT_FIELD_MESSAGE;
+    case CR_TEXT_GENRE: return CDTEXT_FIELD_GENRE;
+    case CR_TEXT_UPC_EAN: return CDTEXT_FIELD_UPC_EAN;
+    case CR_TEXT_ISRC: return CDTEXT_FIELD_ISRC;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<std::string> NonEmpty(const char* text) {
+    if (text == nullptr || *text == '\0') return std::nullopt;
+    return std::string(text);
+}
+
+std::optional<std::string> FromCdText(CdIo_t* cdio, cdtext_field_t field, track_t track) {
+    cdtext_t* text = cdio_get_cdtext(cdio);
+    if (text == nullptr) return std::nullopt;
+    // Falls back to the first block when there is no English one.
+    cdtext_select_language(text, CDTEXT_LANGUAGE_ENGLISH);
+    return NonEmpty(cdtext_get_const(text, field, track));
+}
+
+// The codes recorded beside the audio (the Q sub-channel on a disc, CATALOG
+// and ISRC lines in a cue sheet).
+std::optional<std::string> RecordedCode(CdIo_t* cdio, int item, track_t track) {
+    TCdioText code(item == CR_TEXT_UPC_EAN ? cdio_get_mcn(cdio) : cdio_get_track_isrc(cdio, track));
+    return NonEmpty(code.get());
+}
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Whether `bytes` is UTF-8 that uses at least one multi-byte sequence.
+bool IsMultiByteUtf8(const std::string& bytes) {
+    bool multiByte = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > bytes.size() || (length == 2 && lead < 0xC2)) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if (!IsContinuation(static_cast<unsigned char>(bytes[i + k]))) return false;
+        multiByte = multiByte || length > 1;
+        i += length;
+    }
+    return multiByte;
+}
+
+}  // namespace
+
+std::string UndoDoubleUtf8(const std::string& text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            bytes += text[i];
+        } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < text.size() &&
+                   IsContinuation(static_cast<unsigned char>(text[i + 1]))) {
+            bytes += static_cast<char>(((lead & 0x03) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
+            ++i;
+        } else {
+            return text;  // a character beyond ISO-8859-1: not libcdio's doing
+        }
+    }
+    return IsMultiByteUtf8(bytes) ? bytes : text;
+}
+
+std::optional<std::string> ReadCdText(CdIo_t* cdio, int track, int item, bool fromCueSheet) {
+    const std::optional<cdtext_field_t> field = FieldOf(item);
+    const track_t first = cdio_get_first_track_num(cdio);
+    if (!field || track < 0 || first == CDIO_INVALID_TRACK) return std::nullopt;
+    const auto cdioTrack = static_cast<track_t>(track == 0 ? 0 : first + track - 1);
+    if (track > 0 && cdioTrack > cdio_get_last_track_num(cdio)) return std::nullopt;
+
+    std::optional<std::string> text = FromCdText(cdio, *field, cdioTrack);
+    const bool code = item == CR_TEXT_UPC_EAN || item == CR_TEXT_ISRC;
+    if (!text && code && (item == CR_TEXT_UPC_EAN) == (track == 0)) text = RecordedCode(cdio, item, cdioTrack);
+    if (text && fromCueSheet) text = UndoDoubleUtf8(*text);
+    return text;
+}
