@@ -75,8 +75,14 @@ TRipJob::TRipJob(const TRipOptions& options, std::unique_ptr<TACSFileOut> writer
 
 bool TRipJob::Run() {
     SelectDrive(cd_, options_.Source);
-    const std::vector<TRipTarget> targets = PlanTargets(ChosenTracks());
+    const std::vector<int32_t> tracks = ChosenTracks();
+    const TRipMetadata found = LookUpRipMetadata(cd_, cd_.TrackCount(), options_.Metadata, stderr);
+    const std::vector<TRipTarget> targets = PlanTargets(tracks, found.Disc);
     CheckTargets(targets);
+    if (found.Cover) {
+        if (const auto problem = SaveCover(*found.Cover, options_.OutDir, options_.NoOverwrite))
+            std::fprintf(stderr, "%s\n", problem->c_str());
+    }
     SetUpVerification();
     bool verified = true;
     try {
@@ -155,13 +161,25 @@ std::vector<int32_t> TRipJob::ChosenTracks() {
     return options_.Tracks;
 }
 
-std::vector<TRipTarget> TRipJob::PlanTargets(const std::vector<int32_t>& tracks) const {
+std::string TRipJob::TitleOf(int32_t track, const metadata::DiscMetadata& disc) const {
+    const auto typed = options_.Titles.find(track);
+    if (typed != options_.Titles.end()) return typed->second;
+    const std::string& found = disc.Track(track).title.value;
+    if (found.empty()) return "Track" + std::to_string(track);
+    if (const auto problem = TitleProblem(found)) {
+        std::fprintf(stderr, "The title of track %d %s; the file is named Track%d.\n", track, problem->c_str(), track);
+        return "Track" + std::to_string(track);
+    }
+    return found;
+}
+
+std::vector<TRipTarget> TRipJob::PlanTargets(const std::vector<int32_t>& tracks,
+                                             const metadata::DiscMetadata& disc) const {
     std::vector<TRipTarget> targets;
     for (const int32_t track : tracks) {
         TRipTarget target;
         target.Track = track;
-        const auto title = options_.Titles.find(track);
-        target.Title = title == options_.Titles.end() ? "Track" + std::to_string(track) : title->second;
+        target.Title = TitleOf(track, disc);
         target.FinalPath = TrackFilePath(options_.OutDir, target.Title, options_.Format->Extension);
         target.PartialPath = target.FinalPath + ".part";
         targets.push_back(std::move(target));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "RipMetadata.h"
 #include "RipOptions.h"
 #include "cd/ACS_CDROM.h"
 #include "verify/PcmTap.h"
@@ -70,7 +71,10 @@ public:
 
 private:
     std::vector<int32_t> ChosenTracks();
-    std::vector<TRipTarget> PlanTargets(const std::vector<int32_t>& tracks) const;
+    std::vector<TRipTarget> PlanTargets(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& disc) const;
+    // The title of `track`: the user's, else a found one that can name a
+    // file, else TrackN.
+    std::string TitleOf(int32_t track, const metadata::DiscMetadata& disc) const;
     void CheckTargets(const std::vector<TRipTarget>& targets) const;
     void RipTrack(const TRipTarget& target);
     // Runs the writer once and waits for its end; returns whether it finished

@@ -78,6 +78,8 @@ private:
             options_.Tracks = ParseTrackList(Value());
         else if (name == "--title")
             AddTitle(options_, Value());
+        else if (TakeMetadataOption(name))
+            ;
         else if (name == "--no-overwrite")
             options_.NoOverwrite = true;
         else if (name == "--eject")
@@ -92,6 +94,29 @@ private:
             options_.TestAndCopy = true;
         else
             TakeFormatOption(name);
+    }
+
+    bool TakeMetadataOption(const std::string& name) {
+        TRipMetadataOptions& metadata = options_.Metadata;
+        if (name == "--metadata") {
+            const std::string value = Value();
+            const auto mode = metadata::MetadataModeFromName(value);
+            if (!mode) throw TCliUsageError("--metadata takes auto, musicbrainz, gnudb, cdtext or none, not \"" + value + "\"");
+            metadata.Mode = *mode;
+        } else if (name == "--release") {
+            metadata.Release = Value();
+        } else if (name == "--musicbrainz-url") {
+            metadata.Lookup.musicBrainzUrl = Value();
+        } else if (name == "--gnudb-url") {
+            metadata.Lookup.gnudbUrl = Value();
+        } else if (name == "--coverart-url") {
+            metadata.Lookup.coverArtUrl = Value();
+        } else if (name == "--gnudb-email") {
+            metadata.Lookup.gnudb.email = Value();
+        } else {
+            return false;
+        }
+        return true;
     }
 
     void TakeFormatOption(const std::string& name) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DriveSelection.h"
+#include "RipMetadata.h"
 #include "rip/RipFormat.h"
 
 struct TRipOptions {
@@ -22,6 +23,7 @@ struct TRipOptions {
     bool AccurateRip = true;
     std::string AccurateRipUrl;  // default: $LORVANE_ACCURATERIP_URL, else the public database
     bool TestAndCopy = false;
+    TRipMetadataOptions Metadata;
     bool NoOverwrite = false;
     bool Eject = false;
     bool Help = false;

@@ -18,13 +18,13 @@ std::optional<MetadataMode> MetadataModeFromName(std::string_view name) {
 
 bool UsesCdText(MetadataMode mode) { return mode == MetadataMode::Auto || mode == MetadataMode::CdText; }
 
-LookupSettings DefaultLookupSettings(const std::string& programVersion) {
+LookupSettings DefaultLookupSettings() {
     LookupSettings settings;
     settings.musicBrainzUrl = MusicBrainzDefaultUrl;
     settings.gnudbUrl = GnudbDefaultUrl;
     settings.coverArtUrl = CoverArtDefaultUrl;
-    settings.gnudb.version = programVersion;
-    settings.userAgent = "Lorvane/" + programVersion + " ( https://bramwick.example.org/lorvane )";
+    settings.gnudb.version = LORVANE_VERSION;
+    settings.userAgent = "Lorvane/" LORVANE_VERSION " ( " LORVANE_CONTACT " )";
     return settings;
 }
 
@@ -120,7 +120,10 @@ OnlineLookup LookUpOnline(const DiscToc& toc, const std::string& mcn, const Look
         if (!result.message.empty()) lookup.messages.push_back(std::move(result.message));
     };
     if (musicBrainz) take(MusicBrainzClient(settings.musicBrainzUrl, http).LookUp(ids, toc));
-    if (gnudb && lookup.releases.empty()) take(GnudbClient(settings.gnudbUrl, settings.gnudb, http).LookUp(ids, toc));
+    // gnudb serves only clients that give an e-mail address: unless it was
+    // asked for by name, it is left out quietly while none is set.
+    const bool gnudbUsable = settings.mode == MetadataMode::Gnudb || !settings.gnudb.email.empty();
+    if (gnudb && gnudbUsable && lookup.releases.empty()) take(GnudbClient(settings.gnudbUrl, settings.gnudb, http).LookUp(ids, toc));
     return lookup;
 }
 

@@ -37,15 +37,17 @@ struct LookupSettings {
     std::chrono::milliseconds totalTimeout{15000};
 };
 
-// The service defaults, and gnudb's hello naming the program.
-LookupSettings DefaultLookupSettings(const std::string& programVersion);
+// The services' public addresses, and the program's name and version in
+// the User-Agent and gnudb's hello.
+LookupSettings DefaultLookupSettings();
 
 struct OnlineLookup {
     std::vector<DiscMetadata> releases;  // best first (see OrderReleases)
     std::vector<std::string> messages;   // what went wrong on the way, for the user
 };
 
-// Asks the online sources `settings.mode` allows, in order, for the disc with
+// Asks the online sources `settings.mode` allows, in order (in Auto mode,
+// gnudb only when an e-mail address is set), for the disc with
 // table of contents `toc` and media catalogue number `mcn` ("" when unknown).
 // Never throws for what a server does.
 OnlineLookup LookUpOnline(const DiscToc& toc, const std::string& mcn, const LookupSettings& settings);

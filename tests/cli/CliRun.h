@@ -30,12 +30,15 @@ public:
     const TTempFolder& Folder() const { return folder_; }
     std::string SettingsFile() const { return folder_.File("cdr.ini"); }
 
+    // Its stored read offsets are the test's own, and the web services'
+    // default addresses point at closed ports on this machine, so that no
+    // run reaches beyond it; a test passes its own server's address as an
+    // option.
     TCliResult Run(const std::vector<std::string>& args) const {
-        // Its stored read offsets are the test's own, and the AccurateRip
-        // database defaults to a closed port on this machine: a test never
-        // reaches the internet.
         std::string command = "XDG_CONFIG_HOME=" + Quote(folder_.File("config")) +
-                              " LORVANE_ACCURATERIP_URL=http://127.0.0.1:9/accuraterip " +
+                              " LORVANE_ACCURATERIP_URL=http://127.0.0.1:9/accuraterip "
+                              "LORVANE_MUSICBRAINZ_URL=http://127.0.0.1:1 LORVANE_GNUDB_URL=http://127.0.0.1:1 "
+                              "LORVANE_COVERART_URL=http://127.0.0.1:1 LORVANE_GNUDB_EMAIL= " +
                               Quote(folder_.File("lorvane-cli"));
         for (const std::string& arg : args) command += " " + Quote(arg);
         command += " >" + Quote(folder_.File("out.txt")) + " 2>" + Quote(folder_.File("err.txt"));

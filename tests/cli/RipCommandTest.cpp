@@ -74,7 +74,8 @@ protected:
 
 TEST_F(RipCommand, RipsEveryAudioTrackByteForByte) {
     std::ofstream(fs::path(out_) / "Track2.wav") << "an older file, replaced";
-    const TCliResult result = Rip({});
+    // Without an online lookup, whose failure offline would be told on stderr.
+    const TCliResult result = Rip({"--metadata", "cdtext"});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(OutFiles(), (std::vector<std::string>{"Track1.wav", "Track2.wav", "Track4.wav"}));

@@ -41,7 +41,7 @@ TEST(CoverArtClient, FollowsTheRedirectToTheFrontImage) {
 
 TEST(CoverArtClient, NoRequestForAReleaseWithoutAFrontImage) {
     TLocalHttpServer server;
-    metadata::LookupSettings settings = metadata::DefaultLookupSettings("test");
+    metadata::LookupSettings settings = metadata::DefaultLookupSettings();
     settings.coverArtUrl = server.BaseUrl();
     metadata::DiscMetadata release;
     release.source = metadata::Source::MusicBrainz;

@@ -41,7 +41,7 @@ struct Services {
             if (request.target.find("cddb+read") != std::string::npos) return Reply::Status(200, fixture::GnudbEntry());
             return Reply::Status(404);
         });
-        metadata::LookupSettings settings = metadata::DefaultLookupSettings("test");
+        metadata::LookupSettings settings = metadata::DefaultLookupSettings();
         settings.mode = mode;
         settings.musicBrainzUrl = server.BaseUrl();
         settings.gnudbUrl = server.BaseUrl();
@@ -171,7 +171,7 @@ TEST(DiscLookup, OfflineEveryServiceSaysSoAndNothingIsFound) {
         TLocalHttpServer gone;
         closedPort = gone.Port();
     }
-    metadata::LookupSettings settings = metadata::DefaultLookupSettings("test");
+    metadata::LookupSettings settings = metadata::DefaultLookupSettings();
     settings.musicBrainzUrl = settings.gnudbUrl = "http://127.0.0.1:" + std::to_string(closedPort);
     settings.gnudb.email = "me@example.org";
     const metadata::OnlineLookup lookup = metadata::LookUpOnline(fixture::Medium2Toc(), "", settings);

@@ -1,0 +1,107 @@
+#include "RipMetadata.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "RipJob.h"
+#include "cd/ACS_CDROM.h"
+#include "metadata/CdTextMetadata.h"
+
+namespace {
+
+void FromEnvironment(const char* name, std::string& value) {
+    if (const char* set = std::getenv(name); set != nullptr && *set != '\0') value = set;
+}
+
+void Say(std::FILE* messages, const std::string& line) {
+    if (messages != nullptr) std::fprintf(messages, "%s\n", line.c_str());
+}
+
+// The release to use among those found, best first.
+const metadata::DiscMetadata* ChooseRelease(const std::vector<metadata::DiscMetadata>& releases,
+                                            const std::string& wanted) {
+    if (releases.empty()) return nullptr;
+    if (wanted.empty()) return &releases.front();
+    for (const metadata::DiscMetadata& release : releases)
+        if (release.musicBrainzReleaseId == wanted) return &release;
+    throw TRipFailure("Release " + wanted + " is not among the " + std::to_string(releases.size()) +
+                      " releases found for this disc.");
+}
+
+void ListOthers(const std::vector<metadata::DiscMetadata>& releases, const metadata::DiscMetadata& chosen,
+                std::FILE* messages) {
+    if (releases.size() < 2) return;
+    Say(messages, "Other releases of this disc (choose one with --release MBID):");
+    for (const metadata::DiscMetadata& release : releases) {
+        if (&release == &chosen) continue;
+        const std::string id = release.musicBrainzReleaseId.empty()
+                                   ? release.gnudbCategory + "/" + release.gnudbDiscId
+                                   : release.musicBrainzReleaseId;
+        Say(messages, "  " + id + "  " + metadata::ReleaseSummary(release));
+    }
+}
+
+void TellSource(const metadata::DiscMetadata& disc, std::FILE* messages) {
+    if (disc.source == metadata::Source::None) return;
+    std::string line = "Titles from " + std::string(metadata::SourceName(disc.source));
+    if (!disc.musicBrainzReleaseId.empty()) line += ": release " + disc.musicBrainzReleaseId;
+    if (!disc.musicBrainzDiscId.empty()) line += ", disc ID " + disc.musicBrainzDiscId;
+    if (!disc.gnudbDiscId.empty()) line += ": " + disc.gnudbCategory + "/" + disc.gnudbDiscId;
+    Say(messages, line + ".");
+}
+
+}  // namespace
+
+metadata::LookupSettings TRipMetadataOptions::DefaultRipLookupSettings() {
+    metadata::LookupSettings settings = metadata::DefaultLookupSettings();
+    FromEnvironment("LORVANE_MUSICBRAINZ_URL", settings.musicBrainzUrl);
+    FromEnvironment("LORVANE_GNUDB_URL", settings.gnudbUrl);
+    FromEnvironment("LORVANE_COVERART_URL", settings.coverArtUrl);
+    FromEnvironment("LORVANE_GNUDB_EMAIL", settings.gnudb.email);
+    return settings;
+}
+
+TRipMetadata LookUpRipMetadata(TCDIn& cd, int32_t trackCount, const TRipMetadataOptions& options,
+                               std::FILE* messages) {
+    TRipMetadata result;
+    const metadata::DiscMetadata cdText = metadata::ReadCdTextMetadata(cd, trackCount);
+    if (metadata::UsesCdText(options.Mode)) result.Disc = cdText;
+
+    metadata::LookupSettings settings = options.Lookup;
+    settings.mode = options.Mode;
+    const metadata::DiscToc toc = metadata::DiscTocFromEntries(cd.TableOfContents());
+    const metadata::OnlineLookup online = metadata::LookUpOnline(toc, cdText.barcode.value, settings);
+    for (const std::string& message : online.messages) Say(messages, message);
+    if (const metadata::DiscMetadata* chosen = ChooseRelease(online.releases, options.Release)) {
+        ListOthers(online.releases, *chosen, messages);
+        result.Disc = metadata::Overlay(result.Disc, *chosen);
+        const metadata::CoverResult cover = metadata::FetchFrontCover(*chosen, settings);
+        if (!cover.problem.empty()) Say(messages, cover.problem);
+        result.Cover = cover.image;
+    }
+    TellSource(result.Disc, messages);
+    return result;
+}
+
+std::optional<std::string> SaveCover(const metadata::CoverImage& cover, const std::string& folder, bool keepExisting) {
+    namespace fs = std::filesystem;
+    const fs::path path = fs::path(folder) / cover.FileName();
+    std::error_code error;
+    if (keepExisting && fs::exists(path, error)) return std::nullopt;
+    const fs::path partial = path.string() + ".part";
+    {
+        std::ofstream out(partial, std::ios::binary);
+        out.write(cover.bytes.data(), static_cast<std::streamsize>(cover.bytes.size()));
+        if (!out.flush()) {
+            fs::remove(partial, error);
+            return "The cover could not be written to " + path.string() + ".";
+        }
+    }
+    fs::rename(partial, path, error);
+    if (error) {
+        fs::remove(partial, error);
+        return "The cover could not be written to " + path.string() + ".";
+    }
+    return std::nullopt;
+}

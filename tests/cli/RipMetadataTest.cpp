@@ -1,0 +1,145 @@
+// lorvane-cli rip naming its files after what the disc and the services
+// (a MusicBrainz, Cover Art Archive and gnudb stand-in on this machine) say.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "CliRun.h"
+#include "metadata/DiscIds.h"
+#include "support/LocalHttpServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using discimage::TSignal;
+using Json = nlohmann::json;
+using Reply = TLocalHttpServer::Reply;
+
+const std::string FirstEdition = "5b0c8a61-3f1e-4c9a-9d55-2e7f0a1b6c01";
+const std::string SecondEdition = "77aa0000-0000-4000-8000-000000000002";
+const std::string Jpeg("\xFF\xD8\xFF\xE0 cover", 10);
+
+// Two one-second tracks with CD-TEXT titles.
+const discimage::TDiscLayout Disc{"Lanterns", "The Quiet Harbour",
+                                  {{TSignal::Tone, 75, 0, "Disc Title One"}, {TSignal::Tone, 75, 0, "Disc / Two"}}};
+
+Json ReadFixture() {
+    std::ifstream file(std::string(LORVANE_SOURCE_DIR) + "/tests/metadata/fixtures/musicbrainz-disc-medium2.json");
+    return Json::parse(file);
+}
+
+// The fixture release cut down to this disc: medium 2 with the disc's ID and
+// two tracks; a second edition with its own titles and no cover.
+Json AnswerFor(const std::string& discId) {
+    Json answer = ReadFixture();
+    Json& medium = answer["releases"][0]["media"][1];
+    medium["discs"][0]["id"] = discId;
+    medium["track-count"] = 2;
+    medium["tracks"].erase(3);
+    medium["tracks"].erase(2);
+    answer["id"] = discId;
+    Json edition = answer["releases"][0];
+    edition["id"] = SecondEdition;
+    edition["barcode"] = "0602400000017";
+    edition["cover-art-archive"]["front"] = false;
+    edition["media"][1]["tracks"][0]["title"] = "Undertow (Remaster)";
+    answer["releases"].push_back(edition);
+    return answer;
+}
+
+class RipMetadata : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cue_ = cli_.Folder().File("disc.cue");
+        discimage::WriteDiscImage(cue_, Disc);
+        out_ = cli_.Folder().File("out");
+        fs::create_directory(out_);
+        const auto starts = discimage::TrackStartSectors(Disc);
+        discId_ = metadata::ComputeDiscIds({1, {starts[0] + 150, starts[1] + 150}, starts[2] + 150}).musicBrainz;
+        Reply cover = Reply::Status(200, Jpeg);
+        cover.contentType = "image/jpeg";
+        Reply found = Reply::Status(200, AnswerFor(discId_).dump());
+        found.contentType = "application/json";
+        server_.SetHandler([=, this](const TLocalHttpServer::Request& request) {
+            if (request.Path() == "/ws/2/discid/" + discId_) return found;
+            if (request.Path() == "/release/" + FirstEdition + "/front")
+                return Reply::Redirect(307, server_.BaseUrl() + "/img/front.jpg");
+            if (request.Path() == "/img/front.jpg") return cover;
+            return Reply::Status(404, "{}");
+        });
+    }
+
+    TCliResult Rip(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"rip", "--image", cue_, "--format", "wav", "--out", out_,
+                                         "--musicbrainz-url", server_.BaseUrl(), "--coverart-url", server_.BaseUrl()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return cli_.Run(args);
+    }
+
+    // The files written beside the rip log.
+    std::set<std::string> Files() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(out_))
+            if (!entry.path().filename().string().starts_with("Lorvane rip.")) names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    TCliProgram cli_;
+    TLocalHttpServer server_;
+    std::string cue_, out_, discId_;
+};
+
+}  // namespace
+
+TEST_F(RipMetadata, NamesTheFilesAfterTheReleaseAndKeepsItsCover) {
+    const TCliResult rip = Rip({"--title", "2=Mine"});
+    ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+    EXPECT_EQ(Files(), (std::set<std::string>{"Undertow.wav", "Mine.wav", "cover.jpg"}));
+    const auto cover = ReadWholeFile(out_ + "/cover.jpg");
+    EXPECT_EQ(std::string(cover.begin(), cover.end()), Jpeg);
+    // The source and the IDs are told, and the other edition offered.
+    EXPECT_NE(rip.Err.find("Titles from MusicBrainz: release " + FirstEdition + ", disc ID " + discId_),
+              std::string::npos)
+        << rip.Err;
+    EXPECT_NE(rip.Err.find("  " + SecondEdition + "  Lanterns at Low Tide - The Quiet Harbour"), std::string::npos);
+    const auto requests = server_.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(requests[0].Header("user-agent").starts_with("Lorvane/"));
+}
+
+TEST_F(RipMetadata, ReleaseChoosesTheOtherEdition) {
+    const TCliResult rip = Rip({"--release", SecondEdition});
+    ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+    EXPECT_EQ(Files(), (std::set<std::string>{"Undertow (Remaster).wav", "Salt Lines.wav"}));
+
+    const TCliResult unknown = Rip({"--release", "00000000-0000-4000-8000-000000000000"});
+    EXPECT_EQ(unknown.ExitCode, 1);
+    EXPECT_NE(unknown.Err.find("is not among the 2 releases found"), std::string::npos) << unknown.Err;
+}
+
+TEST_F(RipMetadata, OfflineOrWithoutLookupTheDiscsOwnTitlesAreUsed) {
+    // The CD-TEXT title "Disc / Two" cannot name a file: TrackN, and said so.
+    const struct {
+        std::vector<std::string> args;
+        std::set<std::string> files;
+        const char* said;
+    } cases[] = {
+        {{"--musicbrainz-url", "http://127.0.0.1:1"}, {"Disc Title One.wav", "Track2.wav"}, "MusicBrainz: "},
+        {{"--metadata", "cdtext"}, {"Disc Title One.wav", "Track2.wav"}, "cannot contain \"/\""},
+        {{"--metadata", "none"}, {"Track1.wav", "Track2.wav"}, ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(out_);
+        fs::create_directory(out_);
+        std::vector<std::string> args = c.args;
+        const TCliResult rip = Rip(args);
+        ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+        EXPECT_EQ(Files(), c.files);
+        EXPECT_NE(rip.Err.find(c.said), std::string::npos) << rip.Err;
+    }
+    EXPECT_EQ(Rip({"--metadata", "web"}).ExitCode, 2);
+}
