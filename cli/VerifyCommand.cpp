@@ -1,23 +1,32 @@
 // `lorvane-cli verify`: decodes lossless files (WAV, FLAC, APE) and checks
-// the CRC32 of their audio against the values a rip stated.
+// their audio against what a rip stated: every file a rip log names
+// (CRC32, AccurateRip v1 and v2, length), or CRC32 values given by hand.
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 #include "CliCommand.h"
+#include "readers/FileChecksums.h"
 #include "readers/FileInputs.h"
-#include "readers/InputCrc32.h"
 #include "readers/WaveIn.h"
+#include "verify/RipLogCheck.h"
+#include "verify/RipLogReader.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int ExitChanged = 3;
 
 struct TVerifyOptions {
+    std::string Log;
     std::vector<std::string> Files;
     std::map<std::size_t, uint32_t> Expected;  // by 1-based file number
     bool Help = false;
 };
+
+bool IsLog(const std::string& path) { return fs::path(path).extension() == ".log"; }
 
 void AddExpectation(TVerifyOptions& options, const std::string& text) {
     const auto equals = text.find('=');
@@ -48,7 +57,12 @@ TVerifyOptions ParseVerifyOptions(const std::vector<std::string>& args) {
             options.Files.push_back(args[i]);
         }
     }
-    if (options.Files.empty()) throw TCliUsageError("Give the files to verify");
+    if (options.Files.size() == 1 && IsLog(options.Files[0]) && options.Expected.empty()) {
+        options.Log = options.Files[0];
+        options.Files.clear();
+        return options;
+    }
+    if (options.Files.empty()) throw TCliUsageError("Give a rip log or the files to verify");
     for (const auto& [number, crc] : options.Expected)
         if (number > options.Files.size())
             throw TCliUsageError("--expect-crc32 names file " + std::to_string(number) + ", but only " +
@@ -62,41 +76,99 @@ std::string Hex(uint32_t value) {
     return text;
 }
 
+// Whether the file holds its audio exactly; an IMA ADPCM WAV does not.
+bool IsCheckable(const std::string& path, TDecodedFileIn& input) {
+    if (!IsLosslessFileKind(path)) return false;
+    auto* wave = dynamic_cast<TWaveIn*>(&input);
+    return !wave || (wave->Channels(), !wave->IsAdpcm());
+}
+
 std::string VerifyHelp() {
-    return "Usage: lorvane-cli verify FILE... [--expect-crc32 N=HEX]...\n"
-           "Decodes each lossless FILE (.wav PCM, .flac, .ape) and prints the CRC32 of its audio, as a\n"
-           "rip log states it (EAC's Copy CRC: CRC-32 over the 16-bit little-endian samples).\n"
+    return "Usage: lorvane-cli verify LOG\n"
+           "       lorvane-cli verify FILE... [--expect-crc32 N=HEX]...\n"
+           "With a rip log (NAME.log, with NAME.json beside it), decodes every lossless file the log\n"
+           "names (from the log's folder) and recomputes its CRC32, AccurateRip v1 and v2 and length:\n"
+           "each track is \"unchanged since the rip\" or the differences are listed. The log's own\n"
+           "checksum is checked too.\n"
+           "With files, decodes each lossless FILE (.wav PCM, .flac, .ape) and prints the CRC32 of its\n"
+           "audio (EAC's Copy CRC: CRC-32 over the 16-bit little-endian samples).\n"
            "\n"
            "  --expect-crc32 N=HEX  the CRC32 file number N (counting from 1) must have; repeatable\n"
            "\n"
            "FLAC and APE files are also checked against their own MD5 (and APE frame CRCs) while read.\n"
            "Lossy files (.mp3, .ogg, IMA ADPCM .wav) are reported as not checkable.\n"
            "\n"
-           "Exit status: 0 when every expected CRC32 matches; 3 when some file's audio differs; 1 when\n"
-           "a file cannot be read; 2 for a command line that cannot be accepted.\n";
+           "Exit status: 0 when every checked file is unchanged; 3 when some file's audio differs, is\n"
+           "damaged or missing; 1 when the log cannot be read or was edited; 2 for a command line that\n"
+           "cannot be accepted.\n";
 }
 
-}  // namespace
+// What differs between a track's file and its log entry; empty when nothing does.
+std::string Differences(const verify::RipLogTrack& logged, const verify::TrackChecksums& now) {
+    std::string text;
+    auto add = [&](const std::string& what) { text += (text.empty() ? "" : ", ") + what; };
+    if (now.samples != logged.samples)
+        add("length " + std::to_string(now.samples) + " samples (log " + std::to_string(logged.samples) + ")");
+    if (now.crc32 != logged.crc32) add("CRC32 " + Hex(now.crc32) + " (log " + Hex(logged.crc32) + ")");
+    if (now.accurateRipV1 != logged.accurateRipV1)
+        add("AccurateRip v1 " + Hex(now.accurateRipV1) + " (log " + Hex(logged.accurateRipV1) + ")");
+    if (now.accurateRipV2 != logged.accurateRipV2)
+        add("AccurateRip v2 " + Hex(now.accurateRipV2) + " (log " + Hex(logged.accurateRipV2) + ")");
+    return text;
+}
 
-int RunVerifyCommand(const std::vector<std::string>& args) {
-    const TVerifyOptions options = ParseVerifyOptions(args);
-    if (options.Help) {
-        std::fputs(VerifyHelp().c_str(), stdout);
-        return ExitSuccess;
+int VerifyLog(const std::string& logPath) {
+    switch (verify::CheckRipLogFile(logPath)) {
+        case verify::LogCheck::Intact: break;
+        case verify::LogCheck::Edited:
+            PrintError(logPath + " was edited after it was written: its checksum does not match.");
+            return ExitFailure;
+        case verify::LogCheck::NoChecksum:
+            PrintError(logPath + " has no log checksum line; it is not a complete rip log.");
+            return ExitFailure;
     }
+    const fs::path folder = fs::path(logPath).parent_path();
+    const verify::RipLogContent log = verify::ReadRipLogJson(fs::path(logPath).replace_extension(".json").string());
+    const int audioTracks = verify::AudioTrackCount(log.accurateRipId);
+    bool changed = false;
+    for (const verify::RipLogTrack& track : log.tracks) {
+        const std::string path = (folder / track.file).string();
+        std::string verdict;
+        std::unique_ptr<TDecodedFileIn> input = MakeFileInput(path);
+        std::error_code error;
+        if (!fs::exists(path, error)) {
+            verdict = "MISSING";
+        } else if (!input || !IsCheckable(path, *input)) {
+            verdict = "not checkable (lossy)";
+        } else {
+            try {
+                const verify::TrackPlace place{track.number == 1, audioTracks > 0 && track.number == audioTracks};
+                const std::string differences = Differences(track, ChecksumInput(*input, place));
+                verdict = differences.empty() ? "unchanged since the rip" : "CHANGED: " + differences;
+            } catch (const std::exception& e) {
+                verdict = std::string("DAMAGED: ") + e.what();
+            }
+        }
+        changed |= verdict.rfind("unchanged", 0) != 0 && verdict.rfind("not checkable", 0) != 0;
+        std::printf("Track %2d  %s  %s\n", track.number, track.file.c_str(), verdict.c_str());
+    }
+    std::printf("%s\n", changed ? "Some files changed since the rip." : "Every checkable file is unchanged since the rip.");
+    return changed ? ExitChanged : ExitSuccess;
+}
+
+int VerifyFiles(const TVerifyOptions& options) {
     bool changed = false, failed = false;
     for (std::size_t n = 1; n <= options.Files.size(); ++n) {
         const std::string& file = options.Files[n - 1];
         const auto expected = options.Expected.find(n);
         std::unique_ptr<TDecodedFileIn> input = MakeFileInput(file);
-        const auto* wave = dynamic_cast<TWaveIn*>(input.get());
         try {
             if (!input) throw std::runtime_error(file + ": files of this kind cannot be read");
-            if (!IsLosslessFileKind(file) || (wave && (input->Channels(), wave->IsAdpcm()))) {
+            if (!IsCheckable(file, *input)) {
                 std::printf("%zu  %s  not checkable (lossy)\n", n, file.c_str());
                 continue;
             }
-            const uint32_t crc = InputCrc32(*input);
+            const uint32_t crc = ChecksumInput(*input).crc32;
             std::string verdict;
             if (expected != options.Expected.end()) {
                 verdict = crc == expected->second ? "  unchanged" : "  CHANGED (expected " + Hex(expected->second) + ")";
@@ -111,4 +183,16 @@ int RunVerifyCommand(const std::vector<std::string>& args) {
     }
     if (failed) return ExitFailure;
     return changed ? ExitChanged : ExitSuccess;
+}
+
+}  // namespace
+
+int RunVerifyCommand(const std::vector<std::string>& args) {
+    const TVerifyOptions options = ParseVerifyOptions(args);
+    if (options.Help) {
+        std::fputs(VerifyHelp().c_str(), stdout);
+        return ExitSuccess;
+    }
+    if (!options.Log.empty()) return VerifyLog(options.Log);
+    return VerifyFiles(options);
 }

@@ -8,7 +8,7 @@
 
 #include "CliRun.h"
 #include "readers/FileInputs.h"
-#include "readers/InputCrc32.h"
+#include "readers/FileChecksums.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ void Shell(const std::string& command) { ASSERT_EQ(std::system((command + " >/de
 std::string CrcHex(const std::string& path) {
     auto input = MakeFileInput(path);
     char text[9];
-    std::snprintf(text, sizeof text, "%08X", InputCrc32(*input));
+    std::snprintf(text, sizeof text, "%08X", ChecksumInput(*input).crc32);
     return text;
 }
 
@@ -93,6 +93,34 @@ TEST_F(ConvertVerifyTest, FailuresLeaveNoFileBehind) {
 
     EXPECT_EQ(cli_.Run({"convert", File("track.flac"), "--format", "wav", "--out", Out(), "--vbr"}).ExitCode, 2);
     EXPECT_EQ(cli_.Run({"verify", File("track.wav"), "--expect-crc32", "2=00000000"}).ExitCode, 2);
+}
+
+// A rip, its log, and the same rip with one byte of one file changed.
+TEST_F(ConvertVerifyTest, VerifyingARipLogTellsTheChangedTrack) {
+    const std::string cue = File("disc.cue"), rip = File("rip");
+    Shell("'" + std::string(LORVANE_BIN_DIR) + "/lorvane-mkdisc' '" + cue + "' chords:3s chords:2s chords:3s");
+    fs::create_directory(rip);
+    ASSERT_EQ(cli_.Run({"rip", "--image", cue, "--format", "wav", "--out", rip, "--no-accuraterip"}).ExitCode, 0);
+    const std::string log = rip + "/Lorvane rip.log";
+
+    const TCliResult untouched = cli_.Run({"verify", log});
+    EXPECT_EQ(untouched.ExitCode, 0) << untouched.Out << untouched.Err;
+    for (const char* track : {"Track  1  Track1.wav  unchanged", "Track  3  Track3.wav  unchanged"})
+        EXPECT_NE(untouched.Out.find(track), std::string::npos) << untouched.Out;
+
+    FlipByte(rip + "/Track2.wav", 5000);
+    const TCliResult changed = cli_.Run({"verify", log});
+    EXPECT_EQ(changed.ExitCode, 3) << changed.Out << changed.Err;
+    EXPECT_NE(changed.Out.find("Track  1  Track1.wav  unchanged since the rip"), std::string::npos) << changed.Out;
+    EXPECT_NE(changed.Out.find("Track  2  Track2.wav  CHANGED: CRC32 "), std::string::npos) << changed.Out;
+    EXPECT_NE(changed.Out.find("AccurateRip v1 "), std::string::npos) << changed.Out;
+
+    fs::remove(rip + "/Track3.wav");
+    EXPECT_NE(cli_.Run({"verify", log}).Out.find("Track  3  Track3.wav  MISSING"), std::string::npos);
+
+    // An edited log is refused before any file is read.
+    std::ofstream(log, std::ios::app) << "edited\n";
+    EXPECT_EQ(cli_.Run({"verify", log}).ExitCode, 1);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <random>
 
 #include "readers/FLACIn.h"
-#include "readers/InputCrc32.h"
 #include "readers/MACIn.h"
 #include "readers/MP3In.h"
 #include "readers/VorbisIn.h"
@@ -276,14 +275,6 @@ TEST_F(ReadersTest, DamagedFilesFailTheirRead) {
     }
     // A range that ends before the damage reads fine: the MD5 covers only a whole read.
     EXPECT_EQ(ReadFile<TFLACIn>(Path("wrong-md5.flac"), 0, 1000).error, "");
-}
-
-// The CRC of a rip log: zlib's CRC-32, continued chunk by chunk.
-TEST(InputCrc32Test, IsZlibsCrcContinuedAcrossChunks) {
-    const char text[] = "123456789";
-    EXPECT_EQ(ContinueCrc32(0, text, 9), 0xCBF43926u);
-    for (std::size_t split = 0; split <= 9; ++split)
-        EXPECT_EQ(ContinueCrc32(ContinueCrc32(0, text, split), text + split, 9 - split), 0xCBF43926u) << split;
 }
 
 }  // namespace
