@@ -4,8 +4,8 @@
 
 namespace {
 
-// Drive numbers probed for a volume control, past any machine's drive count;
-// the probe stops earlier at the first number the opener does not know.
+// Drive numbers probed for a volume control, past any machine's drive count.
+// Every number is tried: a drive that cannot be opened is passed over.
 constexpr int kMaxProbedDrives = 100;
 
 // The highest track number a disc can have.
@@ -53,9 +53,7 @@ std::vector<std::string> CDAudioDrivePaths(const std::vector<std::string>& image
 TCDPlayer::TCDPlayer(TCDAudioOpener opener) : opener_(std::move(opener)) {
     for (int drive = 0; drive < kMaxProbedDrives; ++drive) {
         const std::unique_ptr<TCDAudioDevice> device = opener_(drive);
-        if (!device)
-            break;
-        if (device->Volume()) {
+        if (device && device->Volume()) {
             AuxDevice = drive;
             break;
         }

@@ -16,8 +16,12 @@
 // Pause or the end of the range.
 //
 // Volume. The player's volume control is that of the first drive, in drive
-// order, whose device has one, chosen when the player is made; without one
-// the volumes read 0 and writing them does nothing.
+// order, whose device has one, chosen when the player is made (drives that
+// cannot be opened are passed over); without one the volumes read 0 and
+// writing them does nothing. A physical drive keeps 8 bits per channel: a
+// half written there is stored as its high byte and reads back as that byte
+// times 257 (32768 reads 32896, 1 reads 0); a disc image's simulated drive
+// keeps all 16 bits.
 //
 // Not thread-safe: used from one thread (the user-interface thread).
 #pragma once

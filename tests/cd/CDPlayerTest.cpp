@@ -203,4 +203,17 @@ TEST_F(CDPlayerTest, VolumeBelongsToTheFirstDriveThatHasAVolumeControl) {
     EXPECT_EQ(silent.RVolume(), 0);
 }
 
+TEST_F(CDPlayerTest, TheVolumeSearchWalksPastADriveThatCannotBeOpened) {
+    auto withVolume = std::make_shared<TSimulatedCDDrive>(MixedDisc());
+    const auto opener = [&](int number) -> std::unique_ptr<TCDAudioDevice> {
+        if (number != 2)
+            return nullptr;  // drives 0 and 1 cannot be opened
+        return std::make_unique<TSimulatedCDAudioDevice>(withVolume);
+    };
+    TCDPlayer player(opener);
+    player.SetLVolume(99);
+    EXPECT_EQ(withVolume->CurrentVolume(), (TCDAudioVolume{99, 65535}));
+    EXPECT_EQ(player.LVolume(), 99);
+}
+
 }  // namespace
