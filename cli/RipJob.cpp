@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "RipInterrupt.h"
+#include "pipeline/FileLock.h"
 #include "RipProgress.h"
 #include "rip/RipStep.h"
 #include "rip/TrackTags.h"
@@ -26,10 +27,9 @@ const char* const kSameFileName =
     "The found same name on the output folder,\r\nPlease change path of output folder or rename \r\nthe "
     "file(just change the title name).";
 
-void RemoveQuietly(const std::string& path) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
-}
+// A partial file that another rip is writing (its writer refused this one)
+// is left to that rip.
+void RemoveQuietly(const std::string& path) { RemoveUnlessLocked(path); }
 
 }  // namespace
 

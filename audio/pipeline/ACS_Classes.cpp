@@ -33,8 +33,9 @@ void TInputSlot::Set(TACSInput* input, bool busy, TInputHolder* holder) {
     if (input == old) return;
     if (busy && input) input->Init();
     Lock.Lock();
-    input_ = input;
+    input_.store(input, std::memory_order_seq_cst);
     Lock.Unlock();
+    WaitOutCounterReaders();
     if (old) {
         old->RemoveHolder(holder);
         if (busy) old->Flush();
@@ -45,9 +46,26 @@ void TInputSlot::Set(TACSInput* input, bool busy, TInputHolder* holder) {
 bool TInputSlot::Drop(TACSInput* input) {
     Lock.Lock();
     const bool held = Get() == input;
-    if (held) input_ = nullptr;
+    if (held) input_.store(nullptr, std::memory_order_seq_cst);
     Lock.Unlock();
+    if (held) WaitOutCounterReaders();
     return held;
+}
+
+// The stores of the reference and the readers' count are sequentially
+// consistent: a reader that counted itself before the store may hold the old
+// input and is waited for; one that counts itself after it sees the new one.
+void TInputSlot::WaitOutCounterReaders() const noexcept {
+    while (counterReaders_.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+}
+
+std::optional<TInputCounters> TInputSlot::Counters() const noexcept {
+    counterReaders_.fetch_add(1, std::memory_order_seq_cst);
+    std::optional<TInputCounters> counters;
+    if (const TACSInput* input = input_.load(std::memory_order_seq_cst))
+        counters = TInputCounters{input->Position(), input->Size()};
+    counterReaders_.fetch_sub(1, std::memory_order_release);
+    return counters;
 }
 
 void TInputSlot::Release(TInputHolder* holder) noexcept {
@@ -105,21 +123,30 @@ TACSThread::~TACSThread() {
 void TACSThread::Wake() {
     {
         std::lock_guard lock(parkMutex_);
-        wakePending_ = true;
+        runOn_ = true;
+        parked_ = false;
     }
     parkWake_.notify_all();
 }
 
-bool TACSThread::Park() {
-    std::unique_lock lock(parkMutex_);
-    parked_ = true;
-    parkWake_.wait(lock, [this] { return wakePending_ || endRequested_; });
-    parked_ = false;
-    if (endRequested_) return false;  // discarded while parked: no further calls
-    wakePending_ = false;
-    return true;
+void TACSThread::EndRun() {
+    std::lock_guard lock(parkMutex_);
+    runOn_ = false;
 }
 
+bool TACSThread::Park() {
+    std::unique_lock lock(parkMutex_);
+    if (!runOn_ && !endRequested_) {
+        parked_ = true;
+        parkWake_.wait(lock, [this] { return runOn_ || endRequested_; });
+    }
+    return !endRequested_;  // discarded while parked: no further calls
+}
+
+// A run is on from `Wake` until a pass ends it; the pass clears it before its
+// handlers run. So a wake-up is consumed by the run it started, and an idle
+// worker parks whenever `SuspendWhenIdle` is set, also when the flag was
+// clear at the end of the run.
 void TACSThread::Body() {
     if (!Park()) return;
     for (;;) {
@@ -131,7 +158,6 @@ void TACSThread::Body() {
             }
             return;
         }
-        bool runEnded = false;
         {
             std::lock_guard pass(WorkerLock);
             const int32_t delay = Delay;
@@ -139,23 +165,23 @@ void TACSThread::Body() {
             try {
                 if (!chunk_(StopRequested)) {
                     StopRequested = false;
-                    runEnded = true;
+                    EndRun();
                     done_();
                 }
             } catch (const std::exception& e) {
                 StopRequested = false;
-                runEnded = true;
+                EndRun();
                 failure_(e);
             } catch (...) {
                 StopRequested = false;
-                runEnded = true;
+                EndRun();
                 failure_(EACSException("Unknown error"));
             }
         }
-        if (runEnded && SuspendWhenIdle) {
-            if (!Park()) return;
-        } else if (!SuspendWhenIdle) {
+        if (!SuspendWhenIdle) {
             std::this_thread::yield();  // an idle worker that is not parked keeps looping
+        } else if (!runOn_.load(std::memory_order_acquire)) {
+            if (!Park()) return;
         }
     }
 }
@@ -188,8 +214,10 @@ void TACSOutput::Run() {
     }
     busy_ = true;
     worker_->StopRequested = false;
-    active_ = true;
+    // The run is on before the output turns active: a pass that sees it active
+    // belongs to this run.
     worker_->Wake();
+    active_ = true;
 }
 
 int32_t TACSOutput::Status() const noexcept {
@@ -197,18 +225,11 @@ int32_t TACSOutput::Status() const noexcept {
     return worker_->Suspended() ? 1 : 0;
 }
 
-int32_t TACSOutput::Progress() {
-    input_.Lock.Lock();
-    int32_t result = 0;
-    if (const TACSInput* input = Input()) {
-        const int32_t size = input->Size();
-        if (size == -1)
-            result = -1;
-        else if (size != 0)
-            result = RoundHalfEven(static_cast<double>(input->Position()) / size * 100.0);
-    }
-    input_.Lock.Unlock();
-    return result;
+int32_t TACSOutput::Progress() const noexcept {
+    const std::optional<TInputCounters> counters = input_.Counters();
+    if (!counters || counters->Size == 0) return 0;
+    if (counters->Size == -1) return -1;
+    return RoundHalfEven(static_cast<double>(counters->Position) / counters->Size * 100.0);
 }
 
 void TACSOutput::SetDelay(int32_t milliseconds) noexcept {
@@ -226,18 +247,48 @@ void TACSOutput::AnnounceProgress() {
     if (OnProgress) OnProgress(this);
 }
 
-int32_t TACSOutput::ReadFromInput(void* buffer, int32_t capacity) {
-    input_.Lock.Lock();
-    struct Unlock {
-        TSpinFlag& flag;
-        ~Unlock() { flag.Unlock(); }
-    } unlock{input_.Lock};
+namespace {
+
+// Holds a spin flag for the life of a scope.
+class TSpinGuard {
+public:
+    explicit TSpinGuard(TSpinFlag& flag) : flag_(flag) { flag_.Lock(); }
+    TSpinGuard(const TSpinGuard&) = delete;
+    TSpinGuard& operator=(const TSpinGuard&) = delete;
+    ~TSpinGuard() { flag_.Unlock(); }
+
+private:
+    TSpinFlag& flag_;
+};
+
+}  // namespace
+
+TACSInput& TACSOutput::LockedInput() const {
     TACSInput* input = Input();
-    if (!input) {
-        if (inputRemoved_) throw EACSException("The input was removed during the conversion");
-        throw EACSException("Input is not assigned");
+    if (input) return *input;
+    if (inputRemoved_) throw EACSException("The input was removed during the conversion");
+    throw EACSException("Input is not assigned");
+}
+
+int32_t TACSOutput::ReadFromInput(void* buffer, int32_t capacity) {
+    const TSpinGuard lock(input_.Lock);
+    return LockedInput().ReadData(buffer, capacity);
+}
+
+int32_t TACSOutput::FillFromInput(void* buffer, int32_t capacity, bool& ended) {
+    const TSpinGuard lock(input_.Lock);
+    TACSInput& input = LockedInput();
+    auto* bytes = static_cast<char*>(buffer);
+    int32_t filled = 0;
+    while (filled < capacity) {
+        const int32_t count = input.ReadData(bytes + filled, capacity - filled);
+        if (count <= 0) {
+            ended = true;
+            break;
+        }
+        filled += count;
     }
-    return input->ReadData(buffer, capacity);
+    return filled;
 }
 
 void TACSOutput::FlushInput() {

@@ -7,7 +7,16 @@
 // event handlers run on the worker, except `OnThreadException` for a failed
 // `Prepare`, which runs on the caller's thread inside `Run`.
 //
-// What a writer must do in its three operations:
+// Event handlers. The worker reads the handlers (`OnDone`, `OnProgress`,
+// `OnThreadException`, and a file output's `OnPcmChunk` and
+// `OnFileFinished`) without a lock, so replace them only while the worker is
+// parked: before the first `Run`, or after a run once `WorkerSuspended()`
+// reads true. The worker parks only after it has returned from the run's last
+// handler, so waiting for `OnDone` or `OnThreadException` alone is not enough;
+// and a handler never replaces handlers of its own output.
+//
+// What an output must do in its three operations (`TACSFileOut` does all of
+// it for the file writers, which supply only their encoder):
 //  - `Prepare` (caller's thread): open the destination, call `Input->Init()`
 //    exactly once, set up the encoder, clear its own end-of-input flag. If it
 //    throws, the core calls no `Finish` for that run, so it must first close
@@ -15,8 +24,9 @@
 //  - `WriteChunk(abort)` (worker): return true at once while `Active` is false;
 //    announce progress with `AnnounceProgress()`; return false when `abort` is
 //    set or the input has ended; otherwise read one chunk with
-//    `ReadFromInput()`, encode and write it. It may throw; the run then ends
-//    through `OnThreadException` after one more attempt at `Finish`.
+//    `ReadFromInput()` or `FillFromInput()`, encode and write it. It may
+//    throw; the run then ends through `OnThreadException` after one more
+//    attempt at `Finish`.
 //  - `Finish` (worker, or the thread of a failure): flush the encoder, complete
 //    the headers, close the destination and call `FlushInput()` last.
 //
@@ -32,12 +42,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "pipeline/EACSException.h"
+#include "pipeline/FileLock.h"
 #include "pipeline/FileStream.h"
 
 enum TFileOutputMode { foRewrite = 0, foAppend = 1 };
@@ -51,7 +63,7 @@ using TOutputProgressEvent = std::function<void(TACSOutput* sender)>;
 using TThreadExceptionEvent = std::function<void(TACSOutput* sender, const std::exception& e)>;
 
 // A busy-wait flag: costs no system call while uncontended. Held only around
-// one read from an input or one swap of an input reference.
+// the reads of one chunk from an input or one swap of an input reference.
 class TSpinFlag {
 public:
     void Lock() noexcept;
@@ -62,11 +74,21 @@ private:
     std::atomic<bool> flag_{false};
 };
 
+// What `Progress` needs of an input.
+struct TInputCounters {
+    int32_t Position = 0;
+    int32_t Size = 0;
+};
+
 // The reference to an input held by an output or a converter, with the spin
 // flag that guards it while a run is on.
 class TInputSlot {
 public:
     TACSInput* Get() const noexcept { return input_.load(std::memory_order_acquire); }
+    // The held input's counters, read without the spin flag: a swap or a drop
+    // waits until no such read is under way, so the input read is never one
+    // that has been let go (and perhaps destroyed). Nothing without an input.
+    std::optional<TInputCounters> Counters() const noexcept;
     // While `busy`, the new input is initialised, swapped in under the lock
     // (between two reads of the worker), and the old one is flushed.
     void Set(TACSInput* input, bool busy, TInputHolder* holder);
@@ -77,7 +99,11 @@ public:
     TSpinFlag Lock;
 
 private:
+    // Called after the reference has changed, before the old input is let go.
+    void WaitOutCounterReaders() const noexcept;
+
     std::atomic<TACSInput*> input_{nullptr};
+    mutable std::atomic<int> counterReaders_{0};
 };
 
 // Something that reads from an input and must let go of it when the input is
@@ -153,8 +179,9 @@ public:
     // looping one makes its last chunk call with abort set, then ends.
     ~TACSThread();
 
-    // Lets the worker run; never lost, even while the worker is between the
-    // end of one run and parking.
+    // Starts a run: the worker makes passes until one of them ends the run.
+    // Never lost, even while the worker is between the end of one run and
+    // parking; from this call on the worker no longer counts as suspended.
     void Wake();
     bool Suspended() const noexcept { return parked_.load(std::memory_order_acquire); }
 
@@ -164,9 +191,12 @@ public:
 
 private:
     void Body();
-    // Returns false when the worker is to end without further calls.
+    // Waits while no run is on; returns false when the worker is to end
+    // without further calls.
     bool Park();
-    void RunPass();
+    // Called before the handlers of the pass that ended the run: a `Wake`
+    // from inside those handlers starts the next run.
+    void EndRun();
 
     ChunkCallback chunk_;
     DoneCallback done_;
@@ -175,7 +205,9 @@ private:
     std::mutex WorkerLock;  // held for one pass of the loop
     std::mutex parkMutex_;
     std::condition_variable parkWake_;
-    bool wakePending_ = false;   // guarded by parkMutex_
+    // From `Wake` until a pass ends the run; written under parkMutex_. While
+    // it is clear and `SuspendWhenIdle` is set, the worker parks.
+    std::atomic<bool> runOn_{false};
     bool endRequested_ = false;  // guarded by parkMutex_
     std::atomic<bool> endFlag_{false};
     std::atomic<bool> parked_{true};
@@ -196,13 +228,14 @@ public:
     void Run();
     // Asks the worker to end the run at its next pass.
     void Stop() noexcept { worker_->StopRequested = true; }
-    // 2: idle; 1: paused (busy, worker parked); 0: running.
+    // 2: idle; 1: paused (busy, worker parked); 0: running (from `Run` on).
     int32_t Status() const noexcept;
     // Whether the worker is parked: after a run, true only once it has
     // returned from the run's last event handler.
     bool WorkerSuspended() const noexcept { return worker_->Suspended(); }
-    // Percentage of the input consumed, or -1 when its size is unknown.
-    int32_t Progress();
+    // Percentage of the input consumed, or -1 when its size is unknown. Takes
+    // no lock: it never waits for a read of the worker, however slow.
+    int32_t Progress() const noexcept;
     // Pause before each pass; values above 100 are ignored, 5 and below mean no pause.
     void SetDelay(int32_t milliseconds) noexcept;
     int32_t Delay() const noexcept { return worker_->Delay; }
@@ -232,9 +265,13 @@ protected:
 
     // Raises `OnProgress` when the whole percentage has changed.
     void AnnounceProgress();
-    // Reads from the input under `InputLock`; throws when the input was
+    // One read from the input under `InputLock`; throws when the input was
     // removed during the run.
     int32_t ReadFromInput(void* buffer, int32_t capacity);
+    // Reads until `capacity` bytes have come or a read delivers nothing (then
+    // `ended` is set), holding `InputLock` throughout, so that an input swap
+    // never lands inside the chunk.
+    int32_t FillFromInput(void* buffer, int32_t capacity, bool& ended);
     // Flushes the input if there is one (the last step of `Finish`).
     void FlushInput();
     // Stops the worker; call first in the destructor of a concrete output.
@@ -245,6 +282,8 @@ protected:
 private:
     void HandleDone();
     void HandleException(const std::exception& e);
+    // The input to read under the held `InputLock`; throws when there is none.
+    TACSInput& LockedInput() const;
 
     std::atomic<bool> busy_{false};
     std::atomic<int32_t> lastProgress_{0};
@@ -300,7 +339,27 @@ protected:
     std::unique_ptr<TFileStream> Stream;
 };
 
-// An output writing a named file.
+class TACSFileOut;
+// Exactly the PCM bytes a file writer hands to its encoder, in order.
+using TPcmChunkEvent = std::function<void(TACSFileOut* sender, const void* pcm, int32_t bytes)>;
+using TFileFinishedEvent = std::function<void(TACSFileOut* sender)>;
+
+// An output writing a named file. It runs the life of every file the same
+// way, and each writer supplies only its encoder (the protected virtuals):
+//  1. `Prepare`: "File name is not assigned." for an empty `FileName`; the
+//     file's lock (`TFileLock`: a second writer of the same file is refused);
+//     for a stream destination, `Stream` (created anew, or reopened when the
+//     file exists and `FileMode` is `foAppend`); the input's `Init`;
+//     `StartEncoder`. When any step fails, everything made so far is released
+//     (the encoder through `ReleaseEncoder`, the stream, the lock, and the
+//     input through `Flush`) and the first failure is raised.
+//  2. `WriteChunk`: progress, then one chunk of input into `ChunkBuffer()`
+//     under `InputLock` (one read, or a whole block), `OnPcmChunk`, and
+//     `EncodeChunk`; when the input ends, `EndOfInput`.
+//  3. `Finish`: `FinishEncoder` and the stream's close, then the release of
+//     the encoder and the stream whatever happened; `OnFileFinished` when all
+//     went well; the lock goes; the input's `Flush`; then the first failure is
+//     raised. A second `Finish` after a failed one does nothing.
 class TACSFileOut : public TACSStreamedOutput {
 public:
     std::string FileName;
@@ -308,8 +367,66 @@ public:
     // The base output only ever rewrites; writers that can append override this.
     virtual void SetFileMode(TFileOutputMode) { fileMode_ = foRewrite; }
 
+    // Raised on the worker with each chunk of input, just before the encoder
+    // gets it (a stopped run's chunks included).
+    TPcmChunkEvent OnPcmChunk;
+    // Raised on the worker when the file is complete and closed, still under
+    // its name and still locked against other writers, before `OnDone` (after
+    // a stop too); not after a failure. An exception from the handler fails
+    // the run.
+    TFileFinishedEvent OnFileFinished;
+
 protected:
+    // Who writes the file: the writer through `Stream`, or the encoder
+    // library itself, given `FileName` (then there is no `Stream`).
+    enum class TDestination { Stream, Library };
+    // How a chunk is read: one read of at most the buffer's size, or reads
+    // until the buffer is full or the input ends (one encoder block).
+    enum class TChunkRead { OneRead, WholeBlock };
+    struct TChunkBuffer {
+        void* Data = nullptr;
+        int32_t Capacity = 0;
+        TChunkRead Read = TChunkRead::OneRead;
+    };
+
+    explicit TACSFileOut(TDestination destination = TDestination::Stream) : destination_(destination) {}
+
+    // Caller's thread, inside `Run`: the file is locked (and open as `Stream`
+    // for a stream destination) and the input initialised. Sets up the
+    // encoder and writes what precedes the audio.
+    virtual void StartEncoder() = 0;
+    // Asked after `StartEncoder`: where each chunk of input goes.
+    virtual TChunkBuffer ChunkBuffer() = 0;
+    // Worker: encodes and writes the first `bytes` (> 0) bytes of the buffer.
+    virtual void EncodeChunk(int32_t bytes) = 0;
+    // Worker: the input has delivered its last byte (never called after a stop).
+    virtual void EndOfInput() {}
+    // Worker, or the thread of a failure: flushes the encoder and completes
+    // the file, except closing `Stream`, which follows.
+    virtual void FinishEncoder() = 0;
+    // Drops what the encoder holds for one file without reporting anything:
+    // after `FinishEncoder`, after a failed `StartEncoder`, and again from the
+    // destructor. Must do nothing when there is nothing to drop.
+    virtual void ReleaseEncoder() noexcept = 0;
+
+    // The three operations of every output, done here for every writer.
+    void Prepare() final;
+    bool WriteChunk(bool abort) final;
+    void Finish() final;
+
     TFileOutputMode fileMode_ = foRewrite;
+
+private:
+    void OpenFile();
+    int32_t ReadChunk();
+    void ReleaseAfterFailedPrepare() noexcept;
+
+    const TDestination destination_;
+    TFileLock lock_;
+    TChunkBuffer chunk_;
+    bool inputInitialised_ = false;
+    bool endOfInput_ = false;
+    bool fileOpen_ = false;  // from a successful Prepare to Finish
 };
 
 // An input that reads another input.

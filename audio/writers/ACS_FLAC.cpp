@@ -61,7 +61,7 @@ TFLACOut::TFLACOut() {
 
 TFLACOut::~TFLACOut() {
     ShutdownWorker();
-    ReleaseRun();
+    ReleaseEncoder();
 }
 
 void TFLACOut::SetEnableLooseMidSideStereo(bool value) noexcept {
@@ -77,34 +77,20 @@ void TFLACOut::SetBestModelSearch(bool value) noexcept {
     bestModelSearch_ = value;
 }
 
-void TFLACOut::Prepare() {
-    if (FileName.empty()) throw EACSException("File name is not assigned.");
-    Stream = std::make_unique<TFileStream>(FileName, TFileStream::Mode::Create);
-    endOfInput_ = false;
+void TFLACOut::StartEncoder() {
     callbackFailure_ = nullptr;
-    try {
-        FLAC__StreamEncoder* encoder = FLAC().FLAC__stream_encoder_new();
-        if (!encoder) throw EACSException("Failed to initialize FLAC encoder.");
-        encoder_ = std::make_unique<TFLACEncoder>(encoder);
-        Input()->Init();
-    } catch (...) {
-        ReleaseRun();
-        throw;
-    }
-    try {
-        ConfigureEncoder();
-        InitializeEncoder();
-        const int32_t blockBytes = (Input()->BitsPerSample() / 8) * BlockSize * Input()->Channels();
-        block_.assign(static_cast<std::size_t>(std::max(blockBytes, 0)), 0);
-        runOpen_ = true;
-    } catch (...) {
-        ReleaseRun();
-        try {
-            FlushInput();
-        } catch (...) {  // the set-up failure is the one to report
-        }
-        throw;
-    }
+    FLAC__StreamEncoder* encoder = FLAC().FLAC__stream_encoder_new();
+    if (!encoder) throw EACSException("Failed to initialize FLAC encoder.");
+    encoder_ = std::make_unique<TFLACEncoder>(encoder);
+    ConfigureEncoder();
+    InitializeEncoder();
+    const int32_t blockBytes = (Input()->BitsPerSample() / 8) * BlockSize * Input()->Channels();
+    block_.assign(static_cast<std::size_t>(std::max(blockBytes, 0)), 0);
+}
+
+// Every block but the last is a whole one.
+TACSFileOut::TChunkBuffer TFLACOut::ChunkBuffer() {
+    return {block_.data(), static_cast<int32_t>(block_.size()), TChunkRead::WholeBlock};
 }
 
 void TFLACOut::ConfigureEncoder() {
@@ -147,12 +133,7 @@ void TFLACOut::InitializeEncoder() {
     if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) ThrowEncoderFailure("Failed to initialize FLAC encoder.");
 }
 
-bool TFLACOut::WriteChunk(bool abort) {
-    if (!active_) return true;
-    AnnounceProgress();
-    if (abort || endOfInput_) return false;
-    const int32_t bytes = FillBlock();
-    if (bytes == 0) return false;
+void TFLACOut::EncodeChunk(int32_t bytes) {
     TACSInput& input = *Input();
     const int32_t bits = input.BitsPerSample();
     WidenSamples(bytes, bits);
@@ -160,23 +141,6 @@ bool TFLACOut::WriteChunk(bool abort) {
     if (!FLAC().FLAC__stream_encoder_process_interleaved(encoder_->handle, widened_.data(),
                                                         samples / static_cast<uint32_t>(input.Channels())))
         ThrowEncoderFailure("Failed to encode data.");
-    return true;
-}
-
-// Reads until the block is full or the input ends, so that every block but
-// the last is a whole one.
-int32_t TFLACOut::FillBlock() {
-    const auto capacity = static_cast<int32_t>(block_.size());
-    int32_t filled = 0;
-    while (filled < capacity) {
-        const int32_t got = ReadFromInput(block_.data() + filled, capacity - filled);
-        if (got == 0) {
-            endOfInput_ = true;
-            break;
-        }
-        filled += got;
-    }
-    return filled;
 }
 
 // Little-endian PCM to 32-bit samples: 16, 24 and 32 bits are signed, 8 bits
@@ -213,27 +177,15 @@ void TFLACOut::ThrowEncoderFailure(const char* message) {
     throw EACSException(message);
 }
 
-void TFLACOut::Finish() {
-    if (!runOpen_) return;  // already finished: a failed Finish is retried once
-    runOpen_ = false;
-    std::exception_ptr failure;
-    try {
-        // Encodes what the library still holds and rewrites the stream header.
-        if (!FLAC().FLAC__stream_encoder_finish(encoder_->handle)) ThrowEncoderFailure("Failed to encode data.");
-        Stream->Close();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    ReleaseRun();
-    FlushInput();
-    if (failure) std::rethrow_exception(failure);
+// Encodes what the library still holds and rewrites the stream header.
+void TFLACOut::FinishEncoder() {
+    if (!FLAC().FLAC__stream_encoder_finish(encoder_->handle)) ThrowEncoderFailure("Failed to encode data.");
 }
 
 // The encoder goes first: deleting an unfinished one may still call back.
-void TFLACOut::ReleaseRun() noexcept {
+void TFLACOut::ReleaseEncoder() noexcept {
     encoder_.reset();
     block_ = {};
     widened_ = {};
-    Stream.reset();
     callbackFailure_ = nullptr;
 }

@@ -40,17 +40,17 @@ public:
     void SetBestModelSearch(bool value) noexcept;
 
 protected:
-    void Prepare() override;
-    bool WriteChunk(bool abort) override;
-    void Finish() override;
+    void StartEncoder() override;
+    TChunkBuffer ChunkBuffer() override;
+    void EncodeChunk(int32_t bytes) override;
+    void FinishEncoder() override;
+    void ReleaseEncoder() noexcept override;
 
 private:
     void ConfigureEncoder();
     void InitializeEncoder();
-    int32_t FillBlock();
     void WidenSamples(int32_t bytes, int32_t bitsPerSample);
     [[noreturn]] void ThrowEncoderFailure(const char* message);
-    void ReleaseRun() noexcept;
 
     // The encoder's write, seek and tell callbacks reach the file through
     // the writer. A failure of the file is kept in `callbackFailure_` and
@@ -60,9 +60,7 @@ private:
     bool looseMidSide_ = false;
     bool bestModelSearch_ = false;
     std::unique_ptr<TFLACEncoder> encoder_;  // from Prepare to Finish
-    std::vector<unsigned char> block_;   // one block of input PCM
+    std::vector<unsigned char> block_;   // one block of input PCM, read whole
     std::vector<int32_t> widened_;       // the block as 32-bit samples
-    bool endOfInput_ = false;
-    bool runOpen_ = false;  // from a successful Prepare to Finish
     std::exception_ptr callbackFailure_;
 };

@@ -49,33 +49,11 @@ TMP3Out::TMP3Out() {
 
 TMP3Out::~TMP3Out() {
     ShutdownWorker();
-    ReleaseRun();
+    ReleaseEncoder();
     if (--liveWriters == 0) UnloadLameLibrary();
 }
 
-void TMP3Out::Prepare() {
-    if (FileName.empty()) throw EACSException("File name is not assigned.");
-    Stream = std::make_unique<TFileStream>(FileName, TFileStream::Mode::Create);
-    try {
-        Input()->Init();
-    } catch (...) {
-        ReleaseRun();
-        throw;
-    }
-    try {
-        SetUpEncoder();
-        runOpen_ = true;
-    } catch (...) {
-        ReleaseRun();
-        try {
-            FlushInput();
-        } catch (...) {  // the set-up failure is the one to report
-        }
-        throw;
-    }
-}
-
-void TMP3Out::SetUpEncoder() {
+void TMP3Out::StartEncoder() {
     encoder_.reset(Lame().lame_init());
     if (!encoder_) throw EACSException("Failed to initialize MP3 encoder.");
     TACSInput& input = *Input();
@@ -93,12 +71,7 @@ void TMP3Out::SetUpEncoder() {
     encoded_ = std::make_unique<unsigned char[]>(kEncodedBufferSize);
 }
 
-bool TMP3Out::WriteChunk(bool abort) {
-    if (!active_) return true;
-    AnnounceProgress();
-    if (abort) return false;
-    const int32_t bytes = ReadFromInput(pcm_.data(), kPCMBufferSize);
-    if (bytes == 0) return false;
+void TMP3Out::EncodeChunk(int32_t bytes) {
     // LAME takes native shorts; the PCM is little-endian, as is every target.
     short* samples = pcm_.data();
     int result;
@@ -110,7 +83,6 @@ bool TMP3Out::WriteChunk(bool abort) {
                                            kEncodedBufferSize);
     }
     WriteEncoded(result);
-    return true;
 }
 
 void TMP3Out::WriteEncoded(int result) {
@@ -119,24 +91,7 @@ void TMP3Out::WriteEncoded(int result) {
     Stream->Write(encoded_.get(), static_cast<std::size_t>(result));
 }
 
-void TMP3Out::Finish() {
-    if (!runOpen_) return;  // already finished: a failed Finish is retried once
-    runOpen_ = false;
-    // Whatever fails, the encoder, the file and the input are all released;
-    // the first failure is then reported.
-    std::exception_ptr failure;
-    try {
-        WriteTagAndFlush();
-        Stream->Close();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    ReleaseRun();
-    FlushInput();
-    if (failure) std::rethrow_exception(failure);
-}
-
-void TMP3Out::WriteTagAndFlush() {
+void TMP3Out::FinishEncoder() {
     lame_global_struct* flags = encoder_.get();
     Lame().id3tag_init(flags);
     Lame().id3tag_set_title(flags, Id3TagTitle.c_str());
@@ -149,8 +104,7 @@ void TMP3Out::WriteTagAndFlush() {
     if (flushed > 0) Stream->Write(encoded_.get(), static_cast<std::size_t>(flushed));
 }
 
-void TMP3Out::ReleaseRun() noexcept {
+void TMP3Out::ReleaseEncoder() noexcept {
     encoder_.reset();
     encoded_.reset();
-    Stream.reset();
 }

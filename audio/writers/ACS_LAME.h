@@ -45,9 +45,12 @@ public:
     std::string Id3TagComment;
 
 protected:
-    void Prepare() override;
-    bool WriteChunk(bool abort) override;
-    void Finish() override;
+    void StartEncoder() override;
+    TChunkBuffer ChunkBuffer() override { return {pcm_.data(), kPCMBufferSize, TChunkRead::OneRead}; }
+    void EncodeChunk(int32_t bytes) override;
+    // Hands the ID3 tag to the library and writes what it still holds.
+    void FinishEncoder() override;
+    void ReleaseEncoder() noexcept override;
 
 private:
     struct EncoderCloser {
@@ -55,11 +58,7 @@ private:
     };
     using TEncoder = std::unique_ptr<lame_global_struct, EncoderCloser>;
 
-    void SetUpEncoder();
-    void WriteTagAndFlush();
     void WriteEncoded(int result);
-    // Drops the encoder, its buffer and the file without reporting errors.
-    void ReleaseRun() noexcept;
 
     // One chunk of input: 4096 stereo or 8192 mono 16-bit frames.
     static constexpr int32_t kPCMBufferSize = 16384;
@@ -70,5 +69,4 @@ private:
     std::array<short, kPCMBufferSize / 2> pcm_{};  // little-endian 16-bit samples
     TEncoder encoder_;
     std::unique_ptr<unsigned char[]> encoded_;
-    bool runOpen_ = false;  // from a successful Prepare to Finish
 };

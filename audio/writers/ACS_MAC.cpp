@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 
-TMACOut::TMACOut() {
+// The library creates and writes the file itself.
+TMACOut::TMACOut() : TACSFileOut(TDestination::Library) {
     if (!MACLoaded()) throw EACSException(MACDllBinding().NotLoadedMessage());
 }
 
 TMACOut::~TMACOut() {
     ShutdownWorker();
-    compressor_.reset();
+    ReleaseEncoder();
 }
 
 void TMACOut::SetCompressionLevel(int32_t level) noexcept {
@@ -18,45 +18,15 @@ void TMACOut::SetCompressionLevel(int32_t level) noexcept {
     compressionLevel_ = known ? level : 2000;
 }
 
-void TMACOut::Prepare() {
-    if (FileName.empty()) throw EACSException("File name is not assigned.");
+void TMACOut::StartEncoder() {
     TACSInput& input = *Input();
-    input.Init();
-    endOfInput_ = false;
-    try {
-        compressor_ = std::make_unique<TAPECompress>();
-        MACDll().FillWaveFormatEx(&waveFormat_, input.SampleRate(), input.BitsPerSample(),
-                                  input.Channels());
-        const int result = compressor_->Start(FileName, &waveFormat_, maxAudioBytes_,
-                                              compressionLevel_, nullptr, -1);
-        if (result != 0)
-            throw EACSException("Error starting APECompress.\r\n" + APEErrorText(result));
-    } catch (...) {
-        compressor_.reset();
-        try {
-            FlushInput();
-        } catch (...) {  // the start failure is the one to report
-        }
-        throw;
-    }
+    compressor_ = std::make_unique<TAPECompress>();
+    MACDll().FillWaveFormatEx(&waveFormat_, input.SampleRate(), input.BitsPerSample(), input.Channels());
+    const int result = compressor_->Start(FileName, &waveFormat_, maxAudioBytes_, compressionLevel_, nullptr, -1);
+    if (result != 0) throw EACSException("Error starting APECompress.\r\n" + APEErrorText(result));
 }
 
-bool TMACOut::WriteChunk(bool abort) {
-    if (!active_) return true;
-    AnnounceProgress();
-    if (abort || endOfInput_) return false;
-    const int32_t bytes = ReadFromInput(pcm_.data(), kPCMBufferSize);
-    if (bytes == 0) {
-        endOfInput_ = true;
-        return true;
-    }
-    HandOver(bytes);
-    return true;
-}
-
-// Copies the chunk into the library's buffer in as many passes as its free
-// space needs, in order.
-void TMACOut::HandOver(int32_t bytes) {
+void TMACOut::EncodeChunk(int32_t bytes) {
     int32_t position = 0;
     int emptyPasses = 0;
     while (position < bytes) {
@@ -73,15 +43,6 @@ void TMACOut::HandOver(int32_t bytes) {
     }
 }
 
-void TMACOut::Finish() {
-    // The compressor and the input are released whatever happens; a failure
-    // to complete the file is then reported.
-    std::exception_ptr failure;
-    if (compressor_) {
-        if (const int result = compressor_->Finish(nullptr, 0, 0); result != 0)
-            failure = std::make_exception_ptr(EAPEException(result));
-        compressor_.reset();
-    }
-    FlushInput();
-    if (failure) std::rethrow_exception(failure);
+void TMACOut::FinishEncoder() {
+    if (const int result = compressor_->Finish(nullptr, 0, 0); result != 0) throw EAPEException(result);
 }

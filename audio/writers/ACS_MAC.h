@@ -27,13 +27,15 @@ public:
     void SetMaxAudioBytes(int32_t bytes) noexcept { maxAudioBytes_ = bytes; }
 
 protected:
-    void Prepare() override;
-    bool WriteChunk(bool abort) override;
-    void Finish() override;
+    void StartEncoder() override;
+    TChunkBuffer ChunkBuffer() override { return {pcm_.data(), kPCMBufferSize, TChunkRead::OneRead}; }
+    // Copies the chunk into the library's buffer in as many passes as its
+    // free space needs, in order.
+    void EncodeChunk(int32_t bytes) override;
+    void FinishEncoder() override;
+    void ReleaseEncoder() noexcept override { compressor_.reset(); }
 
 private:
-    void HandOver(int32_t bytes);
-
     static constexpr int32_t kPCMBufferSize = 65536;
     // Lock/unlock passes in a row in which the library takes nothing before
     // the run is given up: a library that never makes room would spin forever.
@@ -44,5 +46,4 @@ private:
     std::array<unsigned char, kPCMBufferSize> pcm_{};
     std::unique_ptr<TAPECompress> compressor_;
     WAVEFORMATEX waveFormat_{};
-    bool endOfInput_ = false;
 };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <exception>
-#include <filesystem>
 
 #include "writers/Codec.h"
 #include "writers/VorbisEnc.h"
@@ -98,7 +96,7 @@ TVorbisOut::TVorbisOut() {
 
 TVorbisOut::~TVorbisOut() {
     ShutdownWorker();
-    encoder_.reset();
+    ReleaseEncoder();
 }
 
 void TVorbisOut::SetDesiredNominalBitrate(TVorbisBitRate rate) noexcept {
@@ -117,35 +115,11 @@ void TVorbisOut::SetMinimumBitrate(TVorbisBitRate rate) noexcept {
     if (rate <= nominal_) minimum_ = rate;
 }
 
-void TVorbisOut::Prepare() {
-    if (FileName.empty()) throw EACSException("File name is not assigned.");
-    OpenFile();
-    try {
-        Input()->Init();
-    } catch (...) {
-        Stream.reset();
-        throw;
-    }
-    try {
-        if (FileMode() == foAppend) Stream->Seek(Stream->Size());
-        endOfStream_ = false;
-        SetUpEncoder();
-        WriteHeaders();
-        runOpen_ = true;
-    } catch (...) {
-        encoder_.reset();
-        Stream.reset();
-        try {
-            FlushInput();
-        } catch (...) {  // the set-up failure is the one to report
-        }
-        throw;
-    }
-}
-
-void TVorbisOut::OpenFile() {
-    const bool reuse = FileMode() != foRewrite && std::filesystem::exists(FileName);
-    Stream = std::make_unique<TFileStream>(FileName, reuse ? TFileStream::Mode::ReadWrite : TFileStream::Mode::Create);
+void TVorbisOut::StartEncoder() {
+    if (FileMode() == foAppend) Stream->Seek(Stream->Size());
+    endOfStream_ = false;
+    SetUpEncoder();
+    WriteHeaders();
 }
 
 void TVorbisOut::SetUpEncoder() {
@@ -200,13 +174,14 @@ void TVorbisOut::WriteHeaders() {
     while (Ogg().ogg_stream_flush(&e.stream, &e.page) != 0) WritePage();
 }
 
-bool TVorbisOut::WriteChunk(bool abort) {
-    if (!active_) return true;
-    AnnounceProgress();
-    if (abort || endOfStream_) return false;
-    SubmitSamples(ReadFromInput(pcm_.data(), kPCMBufferSize));
+void TVorbisOut::EncodeChunk(int32_t bytes) {
+    SubmitSamples(bytes);
     WritePendingPages();
-    return true;
+}
+
+void TVorbisOut::EndOfInput() {
+    SubmitSamples(0);
+    WritePendingPages();
 }
 
 // Hands one chunk to the encoder as float channels; no bytes tell it that the
@@ -261,19 +236,7 @@ void TVorbisOut::WritePage() {
 }
 
 // Pages still inside the libraries (after a stop) are not written: the file
-// ends with the last complete page.
-void TVorbisOut::Finish() {
-    if (!runOpen_) return;  // already finished: a failed Finish is retried once
-    runOpen_ = false;
-    std::exception_ptr failure;
-    try {
-        Stream->Close();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    Stream.reset();
-    comments_.clear();
-    encoder_.reset();
-    FlushInput();
-    if (failure) std::rethrow_exception(failure);
-}
+// ends with the last complete page. The comments served this file only.
+void TVorbisOut::FinishEncoder() { comments_.clear(); }
+
+void TVorbisOut::ReleaseEncoder() noexcept { encoder_.reset(); }

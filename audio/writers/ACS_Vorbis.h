@@ -59,12 +59,15 @@ public:
     void SetMinimumBitrate(TVorbisBitRate rate) noexcept;
 
 protected:
-    void Prepare() override;
-    bool WriteChunk(bool abort) override;
-    void Finish() override;
+    void StartEncoder() override;
+    TChunkBuffer ChunkBuffer() override { return {pcm_.data(), kPCMBufferSize, TChunkRead::OneRead}; }
+    void EncodeChunk(int32_t bytes) override;
+    // Tells the encoder that the stream ends and writes the last pages.
+    void EndOfInput() override;
+    void FinishEncoder() override;
+    void ReleaseEncoder() noexcept override;
 
 private:
-    void OpenFile();
     void SetUpEncoder();
     void AddComments();
     void WriteHeaders();
@@ -82,6 +85,5 @@ private:
     std::vector<std::string> comments_;
     std::array<int16_t, kPCMBufferSize / 2> pcm_{};  // little-endian 16-bit samples
     std::unique_ptr<TVorbisEncoder> encoder_;  // from Prepare to Finish
-    bool endOfStream_ = false;
-    bool runOpen_ = false;  // from a successful Prepare to Finish
+    bool endOfStream_ = false;  // the end-of-stream page is written
 };

@@ -1,7 +1,6 @@
 #include "writers/ACS_Wave.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -50,52 +49,25 @@ void TWaveOut::SetBlockSize(uint16_t value) {
     blockSize_ = value;
 }
 
-// --- Prepare -----------------------------------------------------------------
+// --- StartEncoder ------------------------------------------------------------
 
-void TWaveOut::Prepare() {
-    endOfInput_ = false;
-    if (FileName.empty()) throw EACSException("File name is not assigned.");
-    OpenFile();
-    try {
-        Input()->Init();
-        inputInitialised_ = true;
-        appending_ = fileMode_ == foAppend && Stream->Size() > 0;
-        channels_ = Input()->Channels();
-        framesDelivered_ = 0;
-        if (appending_)
-            PrepareAppend();
-        else
-            PrepareNewFile();
-    } catch (...) {
-        ReleaseAfterFailedPrepare();
-        throw;
-    }
-}
-
-void TWaveOut::OpenFile() {
-    const bool exists = std::filesystem::exists(FileName);
-    const auto mode = (exists && fileMode_ == foAppend) ? TFileStream::Mode::ReadWrite : TFileStream::Mode::Create;
-    Stream = std::make_unique<TFileStream>(FileName, mode);
-}
-
-void TWaveOut::ReleaseAfterFailedPrepare() noexcept {
-    if (inputInitialised_) {
-        inputInitialised_ = false;
-        try {
-            FlushInput();
-        } catch (...) {
-            // The refusal is what the user must see, not a failure to let go of the input.
-        }
-    }
-    Stream.reset();
+void TWaveOut::StartEncoder() {
+    appending_ = fileMode_ == foAppend && Stream->Size() > 0;
+    channels_ = Input()->Channels();
+    framesDelivered_ = 0;
+    if (appending_)
+        PrepareAppend();
+    else
+        PrepareNewFile();
 }
 
 void TWaveOut::PrepareAppend() {
-    const auto layout = ScanWaveFile(*Stream);
+    // The fmt chunk's block alignment replaces BlockSize as soon as the scan
+    // has read it, whether or not the file can then be appended to.
+    const auto layout = ScanWaveFile(*Stream, &blockSize_);
     if (!layout) throw EACSException("Cannot append data to this .wav file.");
     existing_ = *layout;
     wavType_ = layout->FormatTag == kWaveFormatPcm ? wtPCM : wtDVIADPCM;
-    blockSize_ = layout->BlockAlign;
 
     TACSInput& input = *Input();
     const bool sameRateAndChannels =
@@ -173,38 +145,26 @@ void TWaveOut::AllocateAdpcmBuffers() {
     block_.resize(blockSize_);
 }
 
-// --- WriteChunk --------------------------------------------------------------
+// --- Chunks ------------------------------------------------------------------
 
-bool TWaveOut::WriteChunk(bool abort) {
-    if (!Active()) return true;
-    AnnounceProgress();
-    if (abort || endOfInput_) return false;
-    return wavType_ == wtPCM ? WritePcmChunk() : WriteAdpcmBlock();
+// A PCM chunk is one read of up to 16384 bytes; an ADPCM chunk is one block's
+// worth of input, read whole under InputLock.
+TACSFileOut::TChunkBuffer TWaveOut::ChunkBuffer() {
+    if (wavType_ == wtPCM) return {transfer_.data(), kTransferBufferSize, TChunkRead::OneRead};
+    return {blockInput_.data(), static_cast<int32_t>(blockInput_.size()), TChunkRead::WholeBlock};
 }
 
-bool TWaveOut::WritePcmChunk() {
-    const int32_t count = ReadFromInput(transfer_.data(), kTransferBufferSize);
-    if (count <= 0) return false;
-    Stream->Write(transfer_.data(), static_cast<std::size_t>(count));
-    return true;
+void TWaveOut::EncodeChunk(int32_t bytes) {
+    if (wavType_ == wtPCM)
+        Stream->Write(transfer_.data(), static_cast<std::size_t>(bytes));
+    else
+        EncodeAdpcmBlock(bytes);
 }
 
-bool TWaveOut::WriteAdpcmBlock() {
-    // Samples the input does not deliver stay 0: a last, partial block ends in silence.
-    std::fill(blockInput_.begin(), blockInput_.end(), 0);
-    const auto capacity = static_cast<int32_t>(blockInput_.size());
-    int32_t filled = 0;
-    while (filled < capacity) {
-        const int32_t count = ReadFromInput(blockInput_.data() + filled, capacity - filled);
-        if (count <= 0) {
-            endOfInput_ = true;
-            break;
-        }
-        filled += count;
-    }
-    if (filled == 0) return false;
-    framesDelivered_ += filled / (2 * channels_);
-
+void TWaveOut::EncodeAdpcmBlock(int32_t bytes) {
+    framesDelivered_ += bytes / (2 * channels_);
+    // Bytes the input did not deliver are 0: a last, partial block ends in silence.
+    std::fill(blockInput_.begin() + bytes, blockInput_.end(), char{0});
     for (std::size_t i = 0; i < blockFrames_.size(); ++i) {
         const auto low = static_cast<uint8_t>(blockInput_[2 * i]);
         const auto high = static_cast<uint8_t>(blockInput_[2 * i + 1]);
@@ -212,30 +172,11 @@ bool TWaveOut::WriteAdpcmBlock() {
     }
     ImaEncodeBlock(blockFrames_, channels_, block_, std::span(adpcm_.data(), channels_));
     Stream->Write(block_.data(), block_.size());
-    return true;
 }
 
 // --- Finish ------------------------------------------------------------------
 
-void TWaveOut::Finish() {
-    std::exception_ptr failure;
-    try {
-        if (Stream) {
-            CompleteHeader();
-            Stream->Close();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    Stream.reset();
-    if (inputInitialised_) {
-        inputInitialised_ = false;
-        FlushInput();
-    }
-    if (failure) std::rethrow_exception(failure);
-}
-
-void TWaveOut::CompleteHeader() {
+void TWaveOut::FinishEncoder() {
     const int64_t length = Stream->Size();
     if (appending_)
         CompleteAppendedHeader(length);

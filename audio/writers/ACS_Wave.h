@@ -45,13 +45,13 @@ public:
     void SetFileMode(TFileOutputMode mode) override { fileMode_ = mode; }
 
 protected:
-    bool WriteChunk(bool abort) override;
-    void Finish() override;
-    void Prepare() override;
+    void StartEncoder() override;
+    TChunkBuffer ChunkBuffer() override;
+    void EncodeChunk(int32_t bytes) override;
+    void FinishEncoder() override;
+    void ReleaseEncoder() noexcept override {}
 
 private:
-    void OpenFile();
-    void ReleaseAfterFailedPrepare() noexcept;
     void PrepareAppend();
     void CheckAdpcmInput(int32_t bits, int32_t channels) const;
     void PrepareNewFile();
@@ -59,10 +59,8 @@ private:
     void WriteAdpcmHeader();
     void AllocateAdpcmBuffers();
 
-    bool WritePcmChunk();
-    bool WriteAdpcmBlock();
+    void EncodeAdpcmBlock(int32_t bytes);
 
-    void CompleteHeader();
     void CompleteNewPcmHeader(int64_t fileLength);
     void CompleteNewAdpcmHeader(int64_t fileLength);
     void CompleteAppendedHeader(int64_t fileLength);
@@ -73,9 +71,7 @@ private:
     TWavType wavType_ = wtPCM;
     uint16_t blockSize_ = 512;
 
-    // State of the current run, set by Prepare.
-    bool endOfInput_ = false;
-    bool inputInitialised_ = false;
+    // State of the current run, set by StartEncoder.
     bool appending_ = false;
     bool sizeKnown_ = true;  // the input's Size was known at Prepare
     int32_t channels_ = 2;
@@ -88,7 +84,7 @@ private:
 
     std::array<TImaAdpcmChannel, 2> adpcm_{};
     std::vector<char> transfer_;        // PCM chunks
-    std::vector<char> blockInput_;      // one ADPCM block's worth of input bytes
+    std::vector<char> blockInput_;      // one ADPCM block's worth of input bytes (a whole block is read)
     std::vector<int16_t> blockFrames_;  // the same, as samples
     std::vector<uint8_t> block_;        // one encoded ADPCM block
 };

@@ -86,7 +86,7 @@ bool WaveTagsMatch(const uint8_t* a, const char* b) {
     return true;
 }
 
-std::optional<TWaveFileLayout> ScanWaveFile(TFileStream& file) {
+std::optional<TWaveFileLayout> ScanWaveFile(TFileStream& file, uint16_t* fmtBlockAlign) {
     TScanReader reader(file);
     if (!reader.Read(4) || !reader.SlideTo("RIFF") || !reader.Read(4)) return std::nullopt;
     if (!reader.SlideTo("WAVE") || !reader.Read(4)) return std::nullopt;
@@ -103,7 +103,9 @@ std::optional<TWaveFileLayout> ScanWaveFile(TFileStream& file) {
         }
         switch (wanted) {
         case TWanted::Fmt:
-            if (!ReadFmt(reader, layout) || !reader.Read(4)) return std::nullopt;
+            if (!ReadFmt(reader, layout)) return std::nullopt;
+            if (fmtBlockAlign) *fmtBlockAlign = layout.BlockAlign;
+            if (!reader.Read(4)) return std::nullopt;
             wanted = layout.FormatTag == kWaveFormatImaAdpcm ? TWanted::Fact : TWanted::Data;
             break;
         case TWanted::Fact: {

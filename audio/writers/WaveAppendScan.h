@@ -27,7 +27,9 @@ struct TWaveFileLayout {
 // reads at most 4096 bytes. Returns nothing when the file is not PCM or IMA
 // ADPCM, a chunk is missing or lies beyond that limit, or the data chunk ends
 // before the file does (appending there would swallow the chunks behind it).
-std::optional<TWaveFileLayout> ScanWaveFile(TFileStream& file);
+// Once the scan has read a PCM or IMA ADPCM fmt chunk, its block alignment is
+// stored in `*fmtBlockAlign` (when given), even if the scan fails after it.
+std::optional<TWaveFileLayout> ScanWaveFile(TFileStream& file, uint16_t* fmtBlockAlign = nullptr);
 
 // Two four-byte tags match when each byte pair is equal or differs by exactly 32.
 bool WaveTagsMatch(const uint8_t* a, const char* b);

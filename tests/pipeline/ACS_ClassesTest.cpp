@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -18,12 +19,12 @@ std::vector<char> Bytes(std::size_t count) {
 
 // A writer that copies what it reads into memory and records what the core
 // asked of it, on which thread.
-class TRecordingOutput : public TACSFileOut {
+class TRecordingOutput : public TACSOutput {
 public:
     ~TRecordingOutput() override { ShutdownWorker(); }
 
     struct TCounts {
-        std::atomic<int> prepare{0}, finish{0}, abortCalls{0};
+        std::atomic<int> prepare{0}, finish{0}, abortCalls{0}, passes{0};
     };
     std::vector<char> written;
     // Shared so that a test can read them after the output is gone.
@@ -52,6 +53,7 @@ protected:
         ended_ = false;
     }
     bool WriteChunk(bool abort) override {
+        ++counts->passes;
         if (abort) ++counts->abortCalls;
         if (!Active()) return true;
         AnnounceProgress();
@@ -360,10 +362,112 @@ TEST(SuspendWhenIdle, AWorkerThatKeepsLoopingStillRunsEveryRun) {
     }
 }
 
-TEST(FileOut, BaseFileOutputOnlyRewrites) {
+TEST(SuspendWhenIdle, AnIdleWorkerParksOnceTheFlagIsSetAgain) {
+    TMemoryInput input(Bytes(3000));
     TRecordingOutput output;
-    output.SetFileMode(foAppend);
-    EXPECT_EQ(output.FileMode(), foRewrite);
+    TEventLog events;
+    events.Attach(output);
+    output.SetInput(&input);
+    output.SetSuspendWhenIdle(false);
+    output.Run();
+    events.WaitForEnds(1);
+    WaitUntilIdle(output);
+    // The run's wake-up was taken by the run: nothing is left to wake the
+    // worker from its next park.
+    output.SetSuspendWhenIdle(true);
+    for (int i = 0; i < 5000 && !output.WorkerSuspended(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(output.WorkerSuspended());
+    const int passes = output.counts->passes;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(output.counts->passes, passes);
+
+    output.written.clear();
+    output.Run();
+    events.WaitForEnds(2);
+    EXPECT_EQ(output.written, Bytes(3000));
+}
+
+TEST_F(OutputRun, StatusReadsRunningFromRunOn) {
+    for (int run = 1; run <= 5; ++run) {
+        output.gated = true;
+        output.Run();
+        EXPECT_EQ(output.Status(), 0) << "run " << run;
+        output.WaitUntilGated();
+        output.gated = false;
+        output.ReleaseGate();
+        events.WaitForEnds(run);
+        while (!output.WorkerSuspended()) std::this_thread::yield();
+        EXPECT_EQ(output.Status(), 2);
+    }
+}
+
+// An input whose first read blocks until the test lets it go.
+class TSlowInput : public TMemoryInput {
+public:
+    using TMemoryInput::TMemoryInput;
+    int32_t ReadData(void* buffer, int32_t capacity) override {
+        {
+            std::unique_lock lock(mutex_);
+            if (!released_) {
+                reading_ = true;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return released_; });
+            }
+        }
+        return TMemoryInput::ReadData(buffer, capacity);
+    }
+    void WaitUntilReading() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return reading_; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reading_ = false, released_ = false;
+};
+
+TEST(Progress, IsAnsweredWhileTheWorkerSitsInASlowRead) {
+    TSlowInput input(Bytes(1000));
+    TRecordingOutput output;
+    TEventLog events;
+    events.Attach(output);
+    output.SetInput(&input);
+    output.Run();
+    input.WaitUntilReading();
+    auto progress = std::async(std::launch::async, [&] { return output.Progress(); });
+    const bool answered = progress.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    input.Release();
+    events.WaitForEnds(1);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(progress.get(), 0);
+}
+
+TEST(Progress, NeverReadsAnInputThatWasLetGo) {
+    TRecordingOutput output;
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop) {
+            const int32_t progress = output.Progress();
+            EXPECT_TRUE(progress == 0 || progress == 50) << progress;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        auto input = std::make_unique<TMemoryInput>(Bytes(10));
+        input->SetSize(10);
+        input->SetPosition(5);
+        output.SetInput(input.get());
+        if (i % 2 == 0) output.SetInput(nullptr);
+        input.reset();  // dropped from the output while the reader may be at it
+    }
+    stop = true;
+    reader.join();
 }
 
 // A file reader over a fake file of 16-bit stereo samples.

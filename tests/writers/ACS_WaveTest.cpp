@@ -528,6 +528,26 @@ TEST_F(WaveOut, AppendScanRefusesFilesItCannotContinue) {
     }
 }
 
+TEST_F(WaveOut, AFailedAppendScanStillTakesTheBlockAlignOfTheFmtItRead) {
+    const TBytes audio(400, 7);
+    struct TCase {
+        const char* name;
+        TBytes file;
+        uint16_t blockSize;
+    };
+    for (const TCase& c : {
+             TCase{"IMA ADPCM without fact", RiffFile({{"fmt ", Fmt(0x11, 1024, 4)}, {"data", audio}}), 1024},
+             TCase{"PCM without data", RiffFile({{"fmt ", Fmt(1, 4, 16)}}), 4},
+             TCase{"MS ADPCM, whose fmt is not taken", RiffFile({{"fmt ", Fmt(2, 256, 4)}, {"data", audio}}), 512},
+         }) {
+        writer_.SetBlockSize(512);
+        WriteAll(path_, c.file);
+        TMemoryInput input(std::vector<char>(1000, 3));
+        EXPECT_TRUE(Rip(input, wtPCM, foAppend).error) << c.name;
+        EXPECT_EQ(writer_.BlockSize(), c.blockSize) << c.name;
+    }
+}
+
 // --- Failures of the file system --------------------------------------------
 
 TEST_F(WaveOut, FullDiskEndsTheRunWithTheSystemsError) {
