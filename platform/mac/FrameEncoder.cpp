@@ -84,8 +84,8 @@ void TFrameEncoder::EncodeStereo(uint32_t blocks, std::vector<uint8_t>& out) {
     // Y is crossed with the previous block's X, X with the same block's Y.
     residualsY_.resize(blocks);
     residualsX_.resize(blocks);
-    predictorY_.CompressBlock(y_.data(), x_.data(), residualsY_.data(), blocks);
-    predictorX_.CompressBlock(X(), y_.data(), residualsX_.data(), blocks);
+    TPredictor::CompressPair(predictorY_, y_.data(), x_.data(), residualsY_.data(), predictorX_, X(), y_.data(),
+                             residualsX_.data(), blocks);
     TRangeEncoder coder(out);
     TResidualCoder stateX, stateY;
     for (uint32_t i = 0; i < blocks; ++i) {

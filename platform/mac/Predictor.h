@@ -40,8 +40,15 @@ public:
     // Replaces each main value in `values` by its residual; `cross` may be
     // null for a cross input of 0.
     void CompressBlock(int32_t* values, const int32_t* cross, std::size_t count);
+    // Two independent predictors with cross inputs, sample by sample in
+    // turn: each sample's step is a chain of dependent instructions, and two
+    // chains side by side keep the processor busier than one after the other.
+    static void CompressPair(TOffsetPredictor& first, int32_t* firstValues, const int32_t* firstCross,
+                             TOffsetPredictor& second, int32_t* secondValues, const int32_t* secondCross,
+                             std::size_t count);
 
 private:
+    friend class TOffsetVectors;
     template <bool kHasCross>
     void Run(int32_t* values, const int32_t* cross, std::size_t count);
 
@@ -73,8 +80,16 @@ public:
     // be null for no cross input.
     void CompressBlock(const int32_t* main, const int32_t* cross, int32_t* residuals,
                        std::size_t count);
+    // Two predictors with cross inputs at once (a stereo frame's Y and X).
+    static void CompressPair(TPredictor& first, const int32_t* firstMain, const int32_t* firstCross,
+                             int32_t* firstResiduals, TPredictor& second, const int32_t* secondMain,
+                             const int32_t* secondCross, int32_t* secondResiduals, std::size_t count);
 
 private:
+    // Stage 1 of the main input into `residuals` and of the cross input.
+    const int32_t* FilterInputs(const int32_t* main, const int32_t* cross, int32_t* residuals,
+                                std::size_t count);
+
     TFirstOrderFilter mainFilter_;
     TFirstOrderFilter crossFilter_;
     TOffsetPredictor offset_;
