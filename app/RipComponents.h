@@ -25,11 +25,6 @@ struct TOutputFormat {
 };
 
 class TRipComponents {
-    // The disc images of the CD input, in its drive order after the physical
-    // drives, so that the player plays the drive the input reads. Declared
-    // before the player, whose device opener reads it.
-    std::vector<std::string> imagePaths_;
-
 public:
     // The program's own CD-ripper binding, with "cdr.ini" beside the program.
     TRipComponents();
@@ -48,7 +43,8 @@ public:
     // returns its drive number, or -1 when the image cannot be read.
     int OpenImage(const std::string& cuePath);
 
-    // Declared first: the writers read from it and are destroyed before it.
+    // Declared first: the writers read from it and are destroyed before it,
+    // and the player asks it what each drive number reads.
     TCDIn ReadCDIn;
     TCDPlayer CDPlayer1;
 

@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "FuzzFiles.h"
-#include "cd/IniFile.h"
+#include "inifile/IniFile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "RegisterImage.h"
 
-#include "cd/IniFile.h"
+#include "inifile/IniFile.h"
 
 bool RegisterImage(const std::string& iniPath, const std::string& cuePath) {
     TIniFile ini(iniPath);

@@ -19,7 +19,7 @@
 #include "RipController.h"
 #include "RipPage.h"
 #include "UserDialogs.h"
-#include "cd/IniFile.h"
+#include "inifile/IniFile.h"
 
 namespace {
 

@@ -243,3 +243,15 @@ void TCDIn::Eject() {
 }
 
 int32_t TCDIn::OpenImage(const std::string& cuePath) { return Ripper().CR_OpenImage(cuePath.c_str()); }
+
+std::optional<std::string> TCDIn::DriveSource(int32_t drive) const {
+    std::string path(256, '\0');
+    int32_t length = Ripper().CR_GetDriveSource(drive, path.data(), static_cast<int32_t>(path.size()));
+    if (length >= static_cast<int32_t>(path.size())) {
+        path.resize(static_cast<std::size_t>(length) + 1);
+        length = Ripper().CR_GetDriveSource(drive, path.data(), static_cast<int32_t>(path.size()));
+    }
+    if (length < 0 || length >= static_cast<int32_t>(path.size())) return std::nullopt;
+    path.resize(static_cast<std::size_t>(length));
+    return path;
+}

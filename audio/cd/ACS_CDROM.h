@@ -87,6 +87,10 @@ public:
     // Adds a CUE/BIN disc image as a drive for this run; returns its drive
     // number, or -1 when the image cannot be read.
     int32_t OpenImage(const std::string& cuePath);
+    // What drive `drive` reads: a physical drive's device or an image's cue
+    // sheet (by its canonical path); nullopt when there is no such drive.
+    // Leaves the drive selection alone, so it may be asked during a rip.
+    std::optional<std::string> DriveSource(int32_t drive) const;
 
     const std::string& ProgramFolder() const noexcept { return programFolder_; }
 

@@ -1,5 +1,6 @@
 #include "cd/CDPlayer.h"
 
+#include "cd/ACS_CDROM.h"
 #include "pipeline/EACSException.h"
 
 namespace {
@@ -44,10 +45,11 @@ TCDAudioOpener CDAudioOpenerFor(std::vector<std::string> devicePaths) {
     };
 }
 
-std::vector<std::string> CDAudioDrivePaths(const std::vector<std::string>& imagePaths) {
-    std::vector<std::string> paths = PhysicalCDDrives();
-    paths.insert(paths.end(), imagePaths.begin(), imagePaths.end());
-    return paths;
+TCDAudioOpener CDAudioOpenerFor(const TCDIn& input) {
+    return [&input](int drive) -> std::unique_ptr<TCDAudioDevice> {
+        const std::optional<std::string> source = input.DriveSource(drive);
+        return source ? OpenCDAudioDevice(*source) : nullptr;
+    };
 }
 
 TCDPlayer::TCDPlayer(TCDAudioOpener opener) : opener_(std::move(opener)) {

@@ -3,11 +3,11 @@
 // never uses the CD-ripper library.
 //
 // Drives. The player knows drives by the CD input's numbers: the physical
-// drives libcdio finds, then the disc images. A device opener maps such a
-// number to a CD audio device (platform/cdaudio): a physical drive plays
-// through libcdio, a disc image through a simulated drive. Build the opener
-// with CDAudioOpenerFor(CDAudioDrivePaths(imagePaths)), naming the images
-// in the CD input's order; tests pass an opener of their own.
+// drives, then the disc images. A device opener maps such a number to a CD
+// audio device (platform/cdaudio): a physical drive plays through libcdio, a
+// disc image through a simulated drive. CDAudioOpenerFor(input) asks the CD
+// input what each number reads, so that the player plays the disc the input
+// rips under the same number; tests pass an opener of their own.
 //
 // Nesting. Every operation opens the device and closes it again; nested
 // opens are counted, so the device is opened by the outermost one and closed
@@ -42,15 +42,17 @@ using TCDAudioOpener = std::function<std::unique_ptr<TCDAudioDevice>(int drive)>
 // Drive i is devicePaths[i] (see OpenCDAudioDevice).
 TCDAudioOpener CDAudioOpenerFor(std::vector<std::string> devicePaths);
 
-// The CD input's drive order: the physical drives, then the given images.
-std::vector<std::string> CDAudioDrivePaths(const std::vector<std::string>& imagePaths);
+class TCDIn;
+// Drive i is what drive i of `input` reads, asked at each opening, so that
+// images the input adds later are played too. `input` must outlive the opener.
+TCDAudioOpener CDAudioOpenerFor(const TCDIn& input);
 
 enum TPlayerStatus { psNotReady = 0, psReady = 1, psPlaying = 2, psPaused = 3 };
 
 class TCDPlayer {
 public:
     // Without an opener, only the physical drives can be played.
-    explicit TCDPlayer(TCDAudioOpener opener = CDAudioOpenerFor(CDAudioDrivePaths({})));
+    explicit TCDPlayer(TCDAudioOpener opener = CDAudioOpenerFor(PhysicalCDDrives()));
     ~TCDPlayer();
     TCDPlayer(const TCDPlayer&) = delete;
     TCDPlayer& operator=(const TCDPlayer&) = delete;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "cd/IniFile.h"
+#include "inifile/IniFile.h"
 
 static_assert(sizeof(CR_TOCENTRY) == 8, "a table-of-contents entry is 8 bytes");
 static_assert(sizeof(CR_CDROMPARAMS) == 364, "the drive parameter record is 364 bytes");
@@ -56,6 +56,7 @@ bool TCDRipBinding::ResolveEntries() {
     all = Resolve(h, "CR_EjectCD", e.CR_EjectCD) && all;
     all = Resolve(h, "CR_OpenImage", e.CR_OpenImage) && all;
     all = Resolve(h, "CR_GetCdText", e.CR_GetCdText) && all;
+    all = Resolve(h, "CR_GetDriveSource", e.CR_GetDriveSource) && all;
     return all;
 }
 

@@ -30,6 +30,7 @@ struct TCDRipEntries {
     decltype(&::CR_EjectCD) CR_EjectCD = nullptr;
     decltype(&::CR_OpenImage) CR_OpenImage = nullptr;
     decltype(&::CR_GetCdText) CR_GetCdText = nullptr;
+    decltype(&::CR_GetDriveSource) CR_GetDriveSource = nullptr;
 };
 
 class TCDRipBinding {

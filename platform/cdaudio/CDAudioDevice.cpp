@@ -5,6 +5,7 @@
 
 #include "cdaudio/LibcdioAudioDevice.h"
 #include "cdaudio/SimulatedCDAudioDevice.h"
+#include "cdrip/DiscCatalogue.h"
 
 namespace {
 
@@ -42,12 +43,4 @@ std::unique_ptr<TCDAudioDevice> OpenCDAudioDevice(const std::string& path) {
     return std::make_unique<TLibcdioAudioDevice>(std::move(drive));
 }
 
-std::vector<std::string> PhysicalCDDrives() {
-    std::vector<std::string> drives;
-    char** list = cdio_get_devices(DRIVER_DEVICE);
-    for (char** entry = list; entry && *entry; ++entry)
-        drives.emplace_back(*entry);
-    if (list)
-        cdio_free_device_list(list);
-    return drives;
-}
+std::vector<std::string> PhysicalCDDrives() { return PhysicalDriveDevices(); }

@@ -78,6 +78,6 @@ public:
 // run. Returns nullptr when a physical drive cannot be opened.
 std::unique_ptr<TCDAudioDevice> OpenCDAudioDevice(const std::string& path);
 
-// The physical drives libcdio finds, in its order (the order in which the
-// CD-ripper library numbers them too).
+// The physical drives the catalogue of disc sources finds, in its order (the
+// order in which the CD-ripper library numbers them too).
 std::vector<std::string> PhysicalCDDrives();

@@ -3,16 +3,8 @@
 // high byte and read back as that byte times 257.
 #pragma once
 
-#include <memory>
-
-#include <cdio/cdio.h>
-
 #include "cdaudio/CDAudioDevice.h"
-
-struct TCdioDeleter {
-    void operator()(CdIo_t* cdio) const noexcept { cdio_destroy(cdio); }
-};
-using TCdioHandle = std::unique_ptr<CdIo_t, TCdioDeleter>;
+#include "cdrip/CdioHandles.h"
 
 class TLibcdioAudioDevice : public TCDAudioDevice {
 public:

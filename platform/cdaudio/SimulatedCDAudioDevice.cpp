@@ -1,8 +1,6 @@
 #include "cdaudio/SimulatedCDAudioDevice.h"
 
-#include <filesystem>
-
-#include "cdaudio/LibcdioAudioDevice.h"
+#include "cdrip/DiscCatalogue.h"
 
 void TSimulatedCDDrive::InsertDisc(TSimulatedDisc disc) {
     disc_ = std::move(disc);
@@ -91,25 +89,23 @@ void TSimulatedCDAudioDevice::SetVolume(TCDAudioVolume volume) {
 }
 
 std::optional<TSimulatedDisc> ReadDiscImage(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;  // spares libcdio's warnings about a missing file
-    const TCdioHandle image(cdio_open(path.c_str(), DRIVER_UNKNOWN));
-    if (!image)
+    const TOpenedImage opened = OpenDiscImage(path);
+    if (!opened)
         return std::nullopt;
-    const track_t first = cdio_get_first_track_num(image.get());
-    const track_t count = cdio_get_num_tracks(image.get());
-    const lba_t leadOut = cdio_get_track_lba(image.get(), CDIO_CDROM_LEADOUT_TRACK);
+    CdIo_t* image = opened.Disc.get();
+    const track_t first = cdio_get_first_track_num(image);
+    const track_t count = cdio_get_num_tracks(image);
+    const lba_t leadOut = cdio_get_track_lba(image, CDIO_CDROM_LEADOUT_TRACK);
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0 || leadOut == CDIO_INVALID_LBA)
         return std::nullopt;
 
     TSimulatedDisc disc;
     disc.LeadOutFrame = leadOut;
     for (track_t track = first; track < first + count; ++track) {
-        const lba_t start = cdio_get_track_lba(image.get(), track);
+        const lba_t start = cdio_get_track_lba(image, track);
         if (start == CDIO_INVALID_LBA)
             return std::nullopt;
-        disc.Tracks.push_back({start, cdio_get_track_format(image.get(), track) == TRACK_FORMAT_AUDIO});
+        disc.Tracks.push_back({start, cdio_get_track_format(image, track) == TRACK_FORMAT_AUDIO});
     }
     return disc;
 }

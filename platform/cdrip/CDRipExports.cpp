@@ -1,6 +1,7 @@
 // The C entry points of libcdrip.so. Each takes the library's lock and hands
 // the call to the one TRipper.
-#include <cstdarg>
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include <cdio/logging.h>
@@ -17,14 +18,26 @@ TRipper& Ripper() {
     return ripper;
 }
 
-// libcdio prints its warnings to stdout by default; a library keeps quiet.
 void IgnoreCdioLog(cdio_log_level_t, const char*) {}
 
-std::unique_lock<std::mutex> Locked() {
-    static std::once_flag quietLog;
-    std::call_once(quietLog, [] { cdio_log_set_handler(IgnoreCdioLog); });
-    return std::unique_lock(ripperMutex);
-}
+// libcdio prints its warnings to stdout by default; a library keeps quiet.
+// The handler is libcdio's one for the whole process, so the previous one is
+// given back when the library is unloaded: libcdio must never call into code
+// that is gone.
+class TQuietCdioLog {
+public:
+    TQuietCdioLog() : previous_(cdio_log_set_handler(IgnoreCdioLog)) {}
+    ~TQuietCdioLog() { cdio_log_set_handler(previous_); }
+    TQuietCdioLog(const TQuietCdioLog&) = delete;
+    TQuietCdioLog& operator=(const TQuietCdioLog&) = delete;
+
+private:
+    cdio_log_handler_t previous_;
+};
+
+const TQuietCdioLog quietLog;
+
+std::unique_lock<std::mutex> Locked() { return std::unique_lock(ripperMutex); }
 
 }  // namespace
 
@@ -116,6 +129,18 @@ __attribute__((visibility("default"))) int32_t CR_GetCdText(int32_t track, int32
                                                              int32_t size) {
     auto lock = Locked();
     return Ripper().CdText(track, item, buffer, size);
+}
+
+__attribute__((visibility("default"))) int32_t CR_GetDriveSource(int32_t drive, char* path, int32_t size) {
+    auto lock = Locked();
+    const std::string* source = Ripper().DriveSource(drive);
+    if (source == nullptr) return -1;
+    if (path != nullptr && size > 0) {
+        const std::size_t copied = std::min(source->size(), static_cast<std::size_t>(size) - 1);
+        std::memcpy(path, source->data(), copied);
+        path[copied] = '\0';
+    }
+    return static_cast<int32_t>(source->size());
 }
 
 __attribute__((visibility("default"))) int32_t CR_OpenImage(const char* cuePath) {

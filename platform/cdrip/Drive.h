@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DiscCatalogue.h"
 #include "SectorReader.h"
 
 class TDrive {
@@ -20,11 +21,8 @@ public:
     virtual std::unique_ptr<TSectorReader> OpenReader(int32_t first) = 0;
     virtual void Eject() = 0;
     virtual bool IsPlaying() = 0;
-    // The device or image file the drive reads.
-    virtual const std::string& Source() const = 0;
 };
 
-// The CD drives libcdio finds on this machine.
-std::vector<std::unique_ptr<TDrive>> FindPhysicalDrives();
-// The image at `cuePath` as a drive; null when it cannot be read.
-std::unique_ptr<TDrive> OpenImageDrive(const std::string& cuePath);
+// The drive that reads `source`. An image's drive reads through the
+// catalogue's handle, which must outlive it.
+std::unique_ptr<TDrive> MakeDrive(const TDiscSource& source);

@@ -3,35 +3,27 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 
 #include "CdText.h"
 #include "Toc.h"
-#include "cd/IniFile.h"
-
-namespace {
-
-std::string CanonicalPath(const std::string& path) {
-    std::error_code error;
-    const auto canonical = std::filesystem::canonical(path, error);
-    return error ? path : canonical.string();
-}
-
-}  // namespace
 
 void TRipper::Init(const std::string& iniPath) {
     DeInit();
-    drives_ = FindPhysicalDrives();
-    const TIniFile settings(iniPath);
-    for (const std::string& key : settings.Keys("Images"))
-        if (auto path = settings.Value("Images", key); path && !path->empty()) OpenImage(*path);
+    catalogue_ = TDiscCatalogue(iniPath);
+    AddNewDrives();
 }
 
 void TRipper::DeInit() {
     range_.reset();
     toc_.clear();
     drives_.clear();
+    catalogue_ = TDiscCatalogue();
     active_ = 0;
+}
+
+void TRipper::AddNewDrives() {
+    for (auto number = DriveCount(); number < catalogue_.Count(); ++number)
+        drives_.push_back(MakeDrive(catalogue_.Source(number)));
 }
 
 TDrive* TRipper::ActiveDrive() const {
@@ -55,13 +47,13 @@ void TRipper::GetParameters(CR_CDROMPARAMS& params) const {
 }
 
 int32_t TRipper::OpenImage(const std::string& cuePath) {
-    const std::string path = CanonicalPath(cuePath);
-    for (std::size_t i = 0; i < drives_.size(); ++i)
-        if (drives_[i]->IsImage() && drives_[i]->Source() == path) return static_cast<int32_t>(i);
-    auto drive = OpenImageDrive(path);
-    if (!drive) return -1;
-    drives_.push_back(std::move(drive));
-    return DriveCount() - 1;
+    const int32_t drive = catalogue_.AddImage(cuePath);
+    AddNewDrives();
+    return drive;
+}
+
+const std::string* TRipper::DriveSource(int32_t drive) const {
+    return drive >= 0 && drive < DriveCount() ? &catalogue_.Source(drive).Path : nullptr;
 }
 
 int32_t TRipper::ReadToc() {

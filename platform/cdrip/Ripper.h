@@ -12,8 +12,7 @@
 
 class TRipper {
 public:
-    // Finds the physical drives, then opens the images listed in the
-    // settings file under [Images]; an image that cannot be read is skipped.
+    // Makes a drive of each source the catalogue lists for the settings file.
     void Init(const std::string& iniPath);
     void DeInit();
 
@@ -21,6 +20,8 @@ public:
     void SetActiveDrive(int32_t drive);
     void GetParameters(CR_CDROMPARAMS& params) const;
     int32_t OpenImage(const std::string& cuePath);
+    // The device or cue sheet that `drive` reads; null when there is no such drive.
+    const std::string* DriveSource(int32_t drive) const;
 
     int32_t ReadToc();
     int32_t TocTrackCount() const;
@@ -37,6 +38,8 @@ public:
 
 private:
     TDrive* ActiveDrive() const;
+    // Makes the drives of the sources the catalogue listed since the last call.
+    void AddNewDrives();
 
     struct TRange {
         std::unique_ptr<TSectorReader> Reader;  // null when reading could not start
@@ -46,6 +49,9 @@ private:
         bool Failed = false;                    // `Next` could not be read
     };
 
+    // The catalogue's sources, and a drive for each: drive n reads source n.
+    // The drives go first, as image drives read through the catalogue's handles.
+    TDiscCatalogue catalogue_;
     std::vector<std::unique_ptr<TDrive>> drives_;
     int32_t active_ = 0;
     std::vector<CR_TOCENTRY> toc_;  // tracks then lead-out; empty when unread

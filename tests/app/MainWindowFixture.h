@@ -26,7 +26,7 @@
 #include "SettingsStore.h"
 #include "TrackGrid.h"
 #include "UserDialogs.h"
-#include "cd/IniFile.h"
+#include "inifile/IniFile.h"
 #include "support/TestDisc.h"
 
 struct TShownMessage {

@@ -1,12 +1,16 @@
-// The CD audio devices the player opens by path: disc images (read through
-// libcdio) as simulated drives, and device paths as physical drives.
+// The CD audio devices the player opens by path: disc images (opened as the
+// catalogue of disc sources opens them) as simulated drives, and device
+// paths as physical drives.
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "DiscImage.h"
 #include "cd/CDPlayer.h"
 #include "cdaudio/CDAudioDevice.h"
 #include "pipeline/EACSException.h"
 #include "support/ExpectMessage.h"
+#include "support/TestDisc.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -62,11 +66,26 @@ TEST_F(CDPlayerDeviceTest, NoImageOrAnUnreadableOneIsADriveWithoutADisc) {
     }
 }
 
+TEST_F(CDPlayerDeviceTest, ACueSheetWithMoreTracksThanADiscHoldsIsADriveWithoutADisc) {
+    // libcdio's cue parser writes past its track table on such a sheet; the
+    // device must refuse it before the parser sees it.
+    {
+        std::ofstream cue(cuePath_, std::ios::trunc);
+        cue << "FILE \"disc.bin\" BINARY\n";
+        for (int track = 1; track <= 120; ++track) cue << "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    }
+    const std::unique_ptr<TCDAudioDevice> device = OpenCDAudioDevice(cuePath_);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->MediaPresent(), false);
+    EXPECT_EQ(device->TrackCount(), 0);
+}
+
 TEST_F(CDPlayerDeviceTest, ThePlayerPlaysAnImageByItsDriveNumber) {
-    // Drive numbers follow the CD input's order: physical drives, then images.
-    const std::vector<std::string> paths = CDAudioDrivePaths({cuePath_});
-    const int imageDrive = static_cast<int>(paths.size()) - 1;
-    TCDPlayer player(CDAudioOpenerFor(paths));
+    // Drive numbers are the CD input's: physical drives, then images.
+    TTestDisc disc(layout_);
+    const int imageDrive = disc.Drive();
+    ASSERT_EQ(imageDrive, disc.Input().DriveCount() - 1);
+    TCDPlayer player(CDAudioOpenerFor(disc.Input()));
     player.SelectDrive(imageDrive);
 
     EXPECT_EQ(player.PlayerTrackCount(), 3);

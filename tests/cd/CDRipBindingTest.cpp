@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "cd/IniFile.h"
+#include "inifile/IniFile.h"
 #include "ExpectError.h"
 #include "support/TestDisc.h"
 

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "cd/IniFile.h"
+#include "inifile/IniFile.h"
 #include "support/TestDisc.h"
 
 namespace {

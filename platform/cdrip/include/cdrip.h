@@ -3,7 +3,10 @@
  *
  * Drives are numbered from 0: first the physical drives libcdio finds, then
  * the images listed in the settings file under [Images] (Image1=, Image2=,
- * ...), then the images added with CR_OpenImage during this run.
+ * ...), then the images added with CR_OpenImage during this run. An image
+ * that cannot be read is no drive, and an image is a drive only once.
+ * CR_GetDriveSource tells what each drive reads, so that a caller playing
+ * discs by other means finds the same disc under the same number.
  *
  * Every call addresses the active drive (CR_SetActiveCDROM). The library may
  * be called from several threads; it serialises the calls itself. Sectors are
@@ -103,6 +106,12 @@ int32_t CR_EjectCD(int32_t eject);
  * Returns -1 when the disc has no such text. When the disc carries CD-TEXT in
  * several languages, the English block is read (else the first). */
 int32_t CR_GetCdText(int32_t track, int32_t item, char* buffer, int32_t size);
+
+/* Copies the device (a physical drive) or the canonical cue-sheet path (an
+ * image) that drive `drive` reads into path, NUL-terminated and cut to size
+ * bytes, and returns the full length without the NUL (like snprintf); -1 when
+ * there is no such drive. Does not change the active drive. */
+int32_t CR_GetDriveSource(int32_t drive, char* path, int32_t size);
 
 /* Adds the CUE/BIN image at cuePath as a drive for this run and returns its
  * number; -1, changing nothing, when the image cannot be read. An image that

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cd/IniFile.h"
+#include "inifile/IniFile.h"
 #include "cdrip.h"
 
 namespace {
@@ -150,6 +150,10 @@ int32_t CR_OpenImage(const char* path) {
 // The stand-in's disc carries no CD-TEXT.
 int32_t CR_GetCdText(int32_t track, int32_t item, char*, int32_t) {
     Log("CR_GetCdText " + std::to_string(track) + " " + std::to_string(item));
+    return -1;
+}
+int32_t CR_GetDriveSource(int32_t drive, char*, int32_t) {
+    Log("CR_GetDriveSource " + std::to_string(drive));
     return -1;
 }
 

@@ -1,4 +1,4 @@
-#include "cd/IniFile.h"
+#include "inifile/IniFile.h"
 
 #include <algorithm>
 #include <cctype>
