@@ -23,7 +23,7 @@ run_ctest() {  # run_ctest DIR [ctest options...]
 }
 
 # The suites whose code has threads of its own.
-THREADED_SUITES='test_pipeline|test_cd|test_writers|test_readers|test_rip|test_cli|test_app|test_net'
+THREADED_SUITES='test_pipeline|test_cd|test_writers|test_readers|test_rip|test_cli|test_app|test_net|test_metadata'
 
 case "${1:-}" in
   build)

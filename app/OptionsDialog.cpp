@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "DiscLookupSettings.h"
 #include "NamedWidgets.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
@@ -22,12 +25,16 @@ TfrmOP::TfrmOP(TUserDialogs& dialogs, QWidget* parent)
       tbCPUage_(new QSlider(Qt::Horizontal)),
       chkOverRide_(NamedCheckBox(QStringLiteral("Don't overlay file when have same name"),
                                  QStringLiteral("chkOverRide"))),
-      chkSaveTitle_(NamedCheckBox(QStringLiteral("Save list name"), QStringLiteral("chkSaveTitle"))) {
+      chkSaveTitle_(NamedCheckBox(QStringLiteral("Save list name"), QStringLiteral("chkSaveTitle"))),
+      chkLookUpOnline_(NamedCheckBox(QStringLiteral("Look up discs online"), QStringLiteral("chkLookUpOnline"))),
+      edtMusicBrainzUrl_(new QLineEdit),
+      edtGnudbUrl_(new QLineEdit),
+      edtGnudbEmail_(new QLineEdit) {
     setObjectName(QStringLiteral("frmOP"));
     setWindowTitle(QStringLiteral("Option"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
-    setFixedSize(332, 313);
+    setFixedSize(332, 463);
 
     tbCPUage_->setObjectName(QStringLiteral("tbCPUage"));
     tbCPUage_->setRange(1, 3);
@@ -60,10 +67,22 @@ TfrmOP::TfrmOP(TUserDialogs& dialogs, QWidget* parent)
     column->addWidget(chkOverRide_);
     column->addWidget(chkSaveTitle_);
     column->addStretch();
-    column->addLayout(buttons);
+
+    edtMusicBrainzUrl_->setObjectName(QStringLiteral("edtMusicBrainzUrl"));
+    edtGnudbUrl_->setObjectName(QStringLiteral("edtGnudbUrl"));
+    edtGnudbEmail_->setObjectName(QStringLiteral("edtGnudbEmail"));
+    edtGnudbEmail_->setPlaceholderText(QStringLiteral("required by gnudb"));
+    auto* lookup = new QGroupBox(QStringLiteral("Disc lookup"));
+    auto* lookupForm = new QFormLayout(lookup);
+    lookupForm->addRow(chkLookUpOnline_);
+    lookupForm->addRow(QStringLiteral("MusicBrainz:"), edtMusicBrainzUrl_);
+    lookupForm->addRow(QStringLiteral("gnudb:"), edtGnudbUrl_);
+    lookupForm->addRow(QStringLiteral("gnudb e-mail:"), edtGnudbEmail_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
+    layout->addWidget(lookup);
+    layout->addLayout(buttons);
 
     connect(chkAutoCPU_, &QCheckBox::toggled, this, &TfrmOP::UpdateSliderEnabled);
     connect(save, &QPushButton::clicked, this, &TfrmOP::Save);
@@ -80,6 +99,11 @@ void TfrmOP::LoadFromStore() {
         chkAutoCPU_->setChecked(ReadBoolSetting(SettingKey::AutoCPU));
         chkWizard_->setChecked(ReadBoolSetting(SettingKey::AutoWizard));
         chkOverRide_->setChecked(ReadBoolSetting(SettingKey::RefuseOverwrite));
+        const TDiscLookupChoices lookup = ReadDiscLookupChoices();
+        chkLookUpOnline_->setChecked(lookup.Online);
+        edtMusicBrainzUrl_->setText(lookup.MusicBrainzUrl);
+        edtGnudbUrl_->setText(lookup.GnudbUrl);
+        edtGnudbEmail_->setText(lookup.GnudbEmail);
         UpdateSliderEnabled();
         if (chkAutoCPU_->isChecked()) return;  // the slider stays at 1
 
@@ -108,6 +132,8 @@ void TfrmOP::Save() {
         WriteBoolSetting(SettingKey::AutoWizard, chkWizard_->isChecked());
         WriteBoolSetting(SettingKey::RefuseOverwrite, chkOverRide_->isChecked());
         WriteSetting(SettingKey::CpuInterval, QString::number(tbCPUage_->value()));
+        WriteDiscLookupChoices({chkLookUpOnline_->isChecked(), edtMusicBrainzUrl_->text(), edtGnudbUrl_->text(),
+                                edtGnudbEmail_->text()});
         accept();
     } catch (const std::exception& e) {
         dialogs_.ShowError(this, QString::fromStdString(e.what()));

@@ -1,5 +1,6 @@
 // The options dialog: eject when the queue is done, the "Auto wizard"
-// behaviour of a refused rip, worker pacing, and overwrite protection.
+// behaviour of a refused rip, worker pacing, overwrite protection, and the
+// disc lookup (online or not, the servers, gnudb's e-mail address).
 // It reads the settings store once, when it is created, and writes it on
 // "Save". It is created once and only hidden when closed, so it shows the
 // choices as the user last left them, saved or not.
@@ -8,6 +9,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLineEdit;
 class QSlider;
 class TUserDialogs;
 
@@ -28,4 +30,8 @@ private:
     QSlider* tbCPUage_;
     QCheckBox* chkOverRide_;
     QCheckBox* chkSaveTitle_;
+    QCheckBox* chkLookUpOnline_;
+    QLineEdit* edtMusicBrainzUrl_;
+    QLineEdit* edtGnudbUrl_;
+    QLineEdit* edtGnudbEmail_;
 };

@@ -4,16 +4,22 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "DarkTheme.h"
+#include "DiscLookupRunner.h"
+#include "DiscLookupSettings.h"
+#include "ReleaseChooser.h"
 #include "RunGuarded.h"
 #include "cd/ACS_CDROM.h"
 #include "cd/CDPlayer.h"
+#include "metadata/CdTextMetadata.h"
 #include "rip/RipFormat.h"
+#include "rip/TrackTitle.h"
 
 namespace {
 
@@ -39,12 +45,18 @@ TRipPage::TRipPage(TCDIn& cdIn, TCDPlayer& player, TUserDialogs& dialogs, QWidge
       cbTrack_(new QComboBox),
       grid_(new TTrackGrid),
       toolBarPaly_(nullptr),
-      edtTitleName_(new QLineEdit) {
+      edtTitleName_(new QLineEdit),
+      edtAlbum_(new QLineEdit),
+      edtAlbumArtist_(new QLineEdit),
+      edtYear_(new QLineEdit),
+      lblLookup_(new QLabel),
+      lookup_(new TDiscLookupRunner(this)) {
     setObjectName(QStringLiteral("mTabCD"));
 
     auto* trackGroup = new QGroupBox(QStringLiteral("Track"));
     auto* trackLayout = new QVBoxLayout(trackGroup);
     trackLayout->setContentsMargins(4, 4, 4, 4);
+    trackLayout->addWidget(BuildAlbumFields());
     trackLayout->addWidget(grid_);
 
     toolBarPaly_ = BuildLowerToolbar();
@@ -62,6 +74,35 @@ TRipPage::TRipPage(TCDIn& cdIn, TCDPlayer& player, TUserDialogs& dialogs, QWidge
     connect(cbTrack_, &QComboBox::currentIndexChanged, this, &TRipPage::FormatChanged);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { RowClicked(row); });
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int) { RowSelected(row); });
+    connect(grid_, &QTableWidget::itemChanged, this, &TRipPage::GridCellChanged);
+    connect(lookup_, &TDiscLookupRunner::Finished, this, &TRipPage::LookupFinished);
+}
+
+QWidget* TRipPage::BuildAlbumFields() {
+    auto* fields = new QWidget;
+    auto* layout = new QHBoxLayout(fields);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        QLineEdit* edit;
+        const char* name;
+        const char* caption;
+        metadata::Text metadata::DiscMetadata::*value;
+    } rows[] = {{edtAlbum_, "edtDiscAlbum", "Album:", &metadata::DiscMetadata::album},
+                {edtAlbumArtist_, "edtDiscAlbumArtist", "Album artist:", &metadata::DiscMetadata::albumArtist},
+                {edtYear_, "edtDiscYear", "Year:", &metadata::DiscMetadata::date}};
+    for (const auto& row : rows) {
+        row.edit->setObjectName(QString::fromLatin1(row.name));
+        layout->addWidget(new QLabel(QString::fromLatin1(row.caption)));
+        layout->addWidget(row.edit, row.edit == edtYear_ ? 0 : 1);
+        // Only what the user types counts as an edit, not what a lookup fills in.
+        connect(row.edit, &QLineEdit::textEdited, this, [this, value = row.value](const QString& text) {
+            edits_.*value = metadata::Text{text.toStdString(), metadata::Source::User};
+        });
+    }
+    edtYear_->setFixedWidth(90);
+    lblLookup_->setObjectName(QStringLiteral("lblLookup"));
+    layout->addWidget(lblLookup_);
+    return fields;
 }
 
 QWidget* TRipPage::BuildDriveGroup() {
@@ -136,6 +177,12 @@ QToolBar* TRipPage::BuildLowerToolbar() {
     reverse->setObjectName(QStringLiteral("btnReverSelect"));
     connect(reverse, &QAction::triggered, this, &TRipPage::ReverseSelect);
 
+    QAction* lookUp = bar->addAction(ThemeIcon("edit-find", QStyle::SP_FileDialogContentsView),
+                                     QStringLiteral("Look up"));
+    lookUp->setObjectName(QStringLiteral("btnLookUp"));
+    lookUp->setToolTip(QStringLiteral("Look the disc's titles up again"));
+    connect(lookUp, &QAction::triggered, this, [this] { RunGuarded(dialogs_, this, [&] { LookUp(); }); });
+
     bar->addSeparator();
     auto* titleLabel = new QLabel(QStringLiteral("Title: "));
     titleLabel->setObjectName(QStringLiteral("lblTitleName"));
@@ -164,14 +211,93 @@ void TRipPage::SelectDrive(int index) {
     if (cbDrive_->currentIndex() != index) cbDrive_->setCurrentIndex(index);
     cdIn_.SetCurrentDrive(index);
     player_.SelectDrive(cdIn_.CurrentDrive());
+    // Another disc: nothing known of the last one applies.
+    cdText_ = found_ = {};
     ListTracks();
+    LookUp();
 }
 
 void TRipPage::ListTracks() {
+    // A refilled grid starts from the titles found: the user's edits go.
+    edits_ = {};
+    showing_ = true;
     grid_->ClearRows();
     const int count = cdIn_.TrackCount();
     for (int track = 1; track <= count; ++track)
         grid_->AddTrackRow(QString::fromStdString(TrackTimeText(track, cdIn_.TrackTime(track))));
+    showing_ = false;
+    ShowMetadata();
+}
+
+void TRipPage::LookUp() {
+    const int count = cdIn_.TrackCount();
+    if (count <= 0) return;
+    cdText_ = metadata::ReadCdTextMetadata(cdIn_, count);
+    found_ = cdText_;
+    ShowMetadata();
+    const TDiscLookupChoices choices = ReadDiscLookupChoices();
+    if (!choices.Online) {
+        lblLookup_->clear();
+        return;
+    }
+    lblLookup_->setText(QStringLiteral("Looking up…"));
+    lookup_->Start(metadata::DiscTocFromEntries(cdIn_.TableOfContents()), cdText_.barcode.value,
+                   LookupSettingsFrom(choices));
+}
+
+bool TRipPage::LookingUp() const { return lookup_->Running(); }
+
+void TRipPage::LookupFinished(const metadata::OnlineLookup& result) {
+    QStringList messages;
+    for (const std::string& message : result.messages) messages << QString::fromStdString(message);
+    lblLookup_->setText(messages.join(QStringLiteral("; ")));
+    lblLookup_->setToolTip(lblLookup_->text());
+    if (result.releases.empty()) return;
+    UseRelease(result.releases.front());
+    if (result.releases.size() == 1) return;
+    auto* chooser = new TReleaseChooser(result.releases, this);
+    connect(chooser, &TReleaseChooser::Chosen, this,
+            [this, releases = result.releases](int index) { UseRelease(releases[static_cast<std::size_t>(index)]); });
+    chooser->open();
+}
+
+void TRipPage::UseRelease(const metadata::DiscMetadata& release) {
+    found_ = metadata::Overlay(cdText_, release);
+    ShowMetadata();
+}
+
+metadata::DiscMetadata TRipPage::DiscMetadata() const { return metadata::Overlay(found_, edits_); }
+
+void TRipPage::ShowMetadata() {
+    const metadata::DiscMetadata disc = DiscMetadata();
+    showing_ = true;
+    edtAlbum_->setText(QString::fromStdString(disc.album.value));
+    edtAlbumArtist_->setText(QString::fromStdString(disc.albumArtist.value));
+    // The year of a found date; what the user typed as it is.
+    const bool typed = disc.date.source == metadata::Source::User;
+    edtYear_->setText(QString::fromStdString(disc.date.value.substr(0, typed ? std::string::npos : 4)));
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        const int track = grid_->TrackNumberOfRow(row);
+        const std::string& title = disc.Track(track).title.value;
+        // A title that cannot name a file leaves the row's own.
+        if (!TitleProblem(title))
+            grid_->SetTitle(row, QString::fromStdString(title));
+        else if (disc.Track(track).title.source != metadata::Source::User)
+            grid_->SetTitle(row, QStringLiteral("Track") + QString::number(track));
+        grid_->SetArtist(row, QString::fromStdString(disc.ArtistOf(track)));
+    }
+    grid_->ShowArtistColumn(disc.TracksHaveOwnArtists());
+    showing_ = false;
+}
+
+void TRipPage::GridCellChanged(QTableWidgetItem* cell) {
+    if (showing_ || cell == nullptr) return;
+    const int track = grid_->TrackNumberOfRow(cell->row());
+    if (track <= 0) return;
+    if (cell->column() == static_cast<int>(TrackColumn::OutName))
+        edits_.TrackForEdit(track).title = metadata::Text{cell->text().toStdString(), metadata::Source::User};
+    else if (cell->column() == static_cast<int>(TrackColumn::Artist))
+        edits_.TrackForEdit(track).artist = metadata::Text{cell->text().toStdString(), metadata::Source::User};
 }
 
 void TRipPage::BrowseFolder() {

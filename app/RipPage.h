@@ -1,16 +1,21 @@
-// The "RipCD" page: the drive list, the output folder and format, the track
-// grid and the lower toolbar with the selection commands and the title box.
-// It lists drives and tracks from the CD input and tells the CD player which
-// drive was chosen; the rip queue itself is TRipController's.
+// The "RipCD" page: the drive list, the output folder and format, the disc's
+// album, album artist and year, the track grid and the lower toolbar with the
+// selection commands, "Look up" and the title box. It lists drives and tracks
+// from the CD input, tells the CD player which drive was chosen, and fills
+// the titles from the disc's CD-TEXT and the online lookup; what the user
+// typed stays. The rip queue itself is TRipController's.
 #pragma once
 
 #include <QWidget>
 
 #include "TrackGrid.h"
+#include "metadata/DiscLookup.h"
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class TDiscLookupRunner;
 class QToolBar;
 class TCDIn;
 class TCDPlayer;
@@ -25,8 +30,15 @@ public:
     void FillDriveList();
     // The user chose drive `index`: select it and list its tracks.
     void SelectDrive(int index);
-    // Refills the grid from the disc in the current drive.
+    // Refills the grid from the disc in the current drive, with the titles
+    // known for it.
     void ListTracks();
+    // Reads the disc's CD-TEXT into the grid and, when the options say so,
+    // starts the online lookup; the grid stays usable meanwhile.
+    void LookUp();
+    bool LookingUp() const;
+    // What is known of the disc, the user's edits included.
+    metadata::DiscMetadata DiscMetadata() const;
     // Puts the chosen folder into the output folder (even while read-only).
     void BrowseFolder();
 
@@ -48,6 +60,12 @@ signals:
 private:
     QWidget* BuildDriveGroup();
     QWidget* BuildHeaderBand();
+    QWidget* BuildAlbumFields();
+    void LookupFinished(const metadata::OnlineLookup& result);
+    void UseRelease(const metadata::DiscMetadata& release);
+    // Shows `found_` with the user's edits over it in the fields and the grid.
+    void ShowMetadata();
+    void GridCellChanged(QTableWidgetItem* cell);
     QToolBar* BuildLowerToolbar();
     void RowClicked(int row);
     void RowSelected(int row);
@@ -66,6 +84,16 @@ private:
     TTrackGrid* grid_;
     QToolBar* toolBarPaly_;
     QLineEdit* edtTitleName_;
+    QLineEdit* edtAlbum_;
+    QLineEdit* edtAlbumArtist_;
+    QLineEdit* edtYear_;
+    QLabel* lblLookup_;
+    TDiscLookupRunner* lookup_;
+
+    metadata::DiscMetadata cdText_;  // the disc's own
+    metadata::DiscMetadata found_;   // the disc's own with the chosen release over it
+    metadata::DiscMetadata edits_;   // what the user typed (Source::User)
+    bool showing_ = false;           // the grid is being filled, not edited
 
     int selectedRow_ = -1;     // the row last reported by the grid's selection
     int playTrackNumber_ = 0;  // selectedRow_ + 1, for the play items

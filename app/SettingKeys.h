@@ -29,6 +29,13 @@ inline constexpr char AutoWizard[] = "wazid";
 inline constexpr char RefuseOverwrite[] = "chkOverRide";
 inline constexpr char CpuInterval[] = "CPU_INT";  // text: a decimal integer, 1 to 3
 
+// Disc lookup, written by "Save" of the options dialog. Texts; the flag is
+// the text "1" or "0" because it is on while missing.
+inline constexpr char LookUpOnline[] = "lookUpOnline";
+inline constexpr char MusicBrainzUrl[] = "musicBrainzUrl";
+inline constexpr char GnudbUrl[] = "gnudbUrl";
+inline constexpr char GnudbEmail[] = "gnudbEmail";
+
 }  // namespace SettingKey
 
 // What ReadSetting returns for a text value that does not exist. A stored

@@ -22,6 +22,7 @@ constexpr ColumnSpec Columns[] = {
     {TrackColumn::Chk, "", 20},      {TrackColumn::Track, "Track", 60},
     {TrackColumn::OutName, "Title", 156}, {TrackColumn::Timer, "Time", 80},
     {TrackColumn::Prog, "Progress", 160}, {TrackColumn::Status, "Status", 80},
+    {TrackColumn::Artist, "Artist", 140},
 };
 
 constexpr QAbstractItemView::EditTriggers EditableTriggers =
@@ -100,6 +101,9 @@ TTrackGrid::TTrackGrid(QWidget* parent)
         setHorizontalHeaderItem(Col(spec.column), new QTableWidgetItem(QString::fromLatin1(spec.header)));
         setColumnWidth(Col(spec.column), spec.width);
     }
+    // The artist is the last column of the model but is shown after the title.
+    horizontalHeader()->moveSection(Col(TrackColumn::Artist), Col(TrackColumn::OutName) + 1);
+    setColumnHidden(Col(TrackColumn::Artist), true);
     // Any column sorts on a header click; nothing is sorted until then.
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     setSortingEnabled(true);
@@ -125,6 +129,9 @@ void TTrackGrid::AddTrackRow(const QString& timeText) {
     setItem(row, Col(TrackColumn::Timer), ReadOnlyItem(timeText));
     setItem(row, Col(TrackColumn::Prog), ReadOnlyItem(0));
     setItem(row, Col(TrackColumn::Status), ReadOnlyItem(RowStatus::None));
+    auto* artist = new QTableWidgetItem;
+    artist->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+    setItem(row, Col(TrackColumn::Artist), artist);
 
     setUpdatesEnabled(true);
     setSortingEnabled(true);
@@ -169,6 +176,17 @@ QString TTrackGrid::Title(int row) const {
 void TTrackGrid::SetTitle(int row, const QString& title) {
     if (QTableWidgetItem* cell = Cell(row, TrackColumn::OutName)) cell->setText(title);
 }
+
+QString TTrackGrid::Artist(int row) const {
+    const QTableWidgetItem* cell = Cell(row, TrackColumn::Artist);
+    return cell ? cell->text() : QString();
+}
+
+void TTrackGrid::SetArtist(int row, const QString& artist) {
+    if (QTableWidgetItem* cell = Cell(row, TrackColumn::Artist)) cell->setText(artist);
+}
+
+void TTrackGrid::ShowArtistColumn(bool shown) { setColumnHidden(Col(TrackColumn::Artist), !shown); }
 
 QString TTrackGrid::Status(int row) const {
     const QTableWidgetItem* cell = Cell(row, TrackColumn::Status);

@@ -1,8 +1,9 @@
 // The track grid: one row per track of the disc, which is also the rip queue.
 // A row holds a check box (queued or not), the label "Track n" (the row's
 // key: rows can be sorted by any column, so a track's row is always found by
-// its label), the title (the file's base name), the time text, a progress bar
-// and a status text.
+// its label), the title (the file's base name), the time text, a progress bar,
+// a status text and the track's artist (shown beside the title, and only
+// while the tracks have artists of their own).
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -10,7 +11,7 @@
 #include <optional>
 
 // The grid's columns, in their fixed order.
-enum class TrackColumn : int { Chk = 0, Track, OutName, Timer, Prog, Status, Count };
+enum class TrackColumn : int { Chk = 0, Track, OutName, Timer, Prog, Status, Artist, Count };
 
 namespace RowStatus {
 inline const QString None = QStringLiteral("None");
@@ -56,6 +57,9 @@ public:
     void SetTicked(int row, bool ticked);
     QString Title(int row) const;
     void SetTitle(int row, const QString& title);
+    QString Artist(int row) const;
+    void SetArtist(int row, const QString& artist);
+    void ShowArtistColumn(bool shown);
     QString Status(int row) const;
     void SetStatus(int row, const QString& status);
     int ProgressValue(int row) const;

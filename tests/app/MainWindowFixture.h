@@ -87,7 +87,11 @@ public:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString(folder_.File("config")));
         std::filesystem::create_directories(folder_.File("out"));
-        discimage::WriteDiscImage(CuePath(), ShortDisc());
+        // Disc lookups go to a closed port of this machine unless a test
+        // points them at its own server.
+        WriteSetting(QStringLiteral("musicBrainzUrl"), QStringLiteral("http://127.0.0.1:1"));
+        WriteSetting(QStringLiteral("gnudbUrl"), QStringLiteral("http://127.0.0.1:1"));
+        discimage::WriteDiscImage(CuePath(), Layout());
         ASSERT_TRUE(WriteProfileString(folder_.File("cdr.ini"), "Images", "Image1", CuePath()));
     }
 
@@ -105,6 +109,8 @@ public:
         return *form_;
     }
 
+    // The disc the image holds; a test may offer another.
+    virtual discimage::TDiscLayout Layout() const { return ShortDisc(); }
     std::string CuePath() const { return folder_.File("disc.cue"); }
     QString OutFolder() const { return QString::fromStdString(folder_.File("out")); }
     std::string OutFile(const std::string& name) const { return folder_.File("out/" + name); }

@@ -1,0 +1,137 @@
+// The main window filling in a disc's titles: from its CD-TEXT at once, then
+// from a MusicBrainz stand-in on this machine, on a worker thread, with the
+// release chooser driven as a person would.
+#include <QDialog>
+#include <QTreeWidget>
+#include <atomic>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "MainWindowFixture.h"
+#include "metadata/DiscIds.h"
+#include "support/LocalHttpServer.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using Reply = TLocalHttpServer::Reply;
+
+discimage::TDiscLayout TitledDisc() {
+    discimage::TDiscLayout disc = ShortDisc();
+    disc.Title = "Lanterns";
+    disc.Performer = "The Quiet Harbour";
+    disc.Tracks[0].Title = "Café Lights";
+    disc.Tracks[1].Title = "Salt/Lines";  // cannot name a file
+    disc.Tracks[2].Title = "Pier";
+    return disc;
+}
+
+// The fixture release, its medium 2 cut to this disc's three tracks and ID,
+// in two editions whose first track titles differ.
+Json TwoEditions(const std::string& discId) {
+    std::ifstream file(std::string(LORVANE_SOURCE_DIR) + "/tests/metadata/fixtures/musicbrainz-disc-medium2.json");
+    Json answer = Json::parse(file);
+    Json& medium = answer["releases"][0]["media"][1];
+    medium["discs"][0]["id"] = discId;
+    medium["tracks"].erase(3);
+    answer["id"] = discId;
+    Json edition = answer["releases"][0];
+    edition["id"] = "77aa0000-0000-4000-8000-000000000002";
+    edition["title"] = "Lanterns at Low Tide (Deluxe)";
+    edition["media"][1]["tracks"][0]["title"] = "Undertow (Remaster)";
+    answer["releases"].push_back(edition);
+    return answer;
+}
+
+class DiscLookupWindow : public MainWindowTest {
+public:
+    discimage::TDiscLayout Layout() const override { return TitledDisc(); }
+
+    std::string DiscId() const {
+        const auto starts = discimage::TrackStartSectors(TitledDisc());
+        metadata::DiscToc toc;
+        for (std::size_t i = 0; i + 1 < starts.size(); ++i) toc.trackLbas.push_back(starts[i] + 150);
+        toc.leadOutLba = starts.back() + 150;
+        return metadata::ComputeDiscIds(toc).musicBrainz;
+    }
+
+    QStringList Titles() {
+        QStringList titles;
+        for (int row = 0; row < Grid().rowCount(); ++row) titles << Grid().Title(row);
+        return titles;
+    }
+    QString Text(const char* name) { return Find<QLineEdit>(name)->text(); }
+};
+
+}  // namespace
+
+TEST_F(DiscLookupWindow, TheDiscsOwnTitlesFillTheGridAtOnce) {
+    WriteSetting(QStringLiteral("lookUpOnline"), QStringLiteral("0"));
+    Start();
+    PickDisc();
+    EXPECT_EQ(Titles(), (QStringList{"Café Lights", "Track2", "Pier"}));
+    EXPECT_EQ(Text("edtDiscAlbum"), "Lanterns");
+    EXPECT_EQ(Text("edtDiscAlbumArtist"), "The Quiet Harbour");
+    EXPECT_TRUE(Find<QLabel>("lblLookup")->text().isEmpty());
+    EXPECT_TRUE(Grid().isColumnHidden(static_cast<int>(TrackColumn::Artist)));
+}
+
+TEST_F(DiscLookupWindow, AnOnlineLookupRunsBesideTheWindowAndTheUserChoosesTheRelease) {
+    TLocalHttpServer server;
+    std::atomic<bool> answer = false;
+    const std::string body = TwoEditions(DiscId()).dump();
+    server.SetHandler([&](const TLocalHttpServer::Request& request) {
+        // Holds the answer back until the test lets it go.
+        for (int i = 0; i < 500 && !answer; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return request.Path().starts_with("/ws/2/discid/") ? Reply::Status(200, body) : Reply::Status(404);
+    });
+    WriteSetting(QStringLiteral("musicBrainzUrl"), QString::fromStdString(server.BaseUrl()));
+    Start();
+    PickDisc();
+
+    // While the server thinks, the disc's own titles show and can be edited.
+    EXPECT_EQ(Find<QLabel>("lblLookup")->text(), "Looking up…");
+    EXPECT_EQ(Titles(), (QStringList{"Café Lights", "Track2", "Pier"}));
+    Grid().item(*Grid().RowOfTrack(3), static_cast<int>(TrackColumn::OutName))->setText("My Pier");
+    answer = true;
+
+    QDialog* chooser = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (chooser = form_->findChild<QDialog*>("dlgReleaseChooser")) != nullptr; }));
+    auto* list = chooser->findChild<QTreeWidget*>("lstReleases");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(7), "2 of 2");
+    // The best match is shown meanwhile; the user takes the other edition.
+    EXPECT_EQ(Titles(), (QStringList{"Undertow", "Salt Lines", "My Pier"}));
+    list->setCurrentItem(list->topLevelItem(1));
+    QTest::mouseClick(chooser->findChild<QPushButton*>("btnChoose"), Qt::LeftButton);
+
+    EXPECT_EQ(Titles(), (QStringList{"Undertow (Remaster)", "Salt Lines", "My Pier"}));
+    EXPECT_EQ(Text("edtDiscAlbum"), "Lanterns at Low Tide (Deluxe)");
+    EXPECT_EQ(Text("edtDiscYear"), "2024");
+    // Track 2 credits a guest: the artist column shows.
+    EXPECT_FALSE(Grid().isColumnHidden(static_cast<int>(TrackColumn::Artist)));
+    EXPECT_EQ(Grid().Artist(*Grid().RowOfTrack(2)), "The Quiet Harbour feat. Mira Holm");
+    EXPECT_TRUE(Find<QLabel>("lblLookup")->text().isEmpty());
+
+    // Looking up again keeps what the user typed.
+    Find<QLineEdit>("edtDiscAlbum")->setText("x");  // not typed: replaced
+    QTest::keyClicks(Find<QLineEdit>("edtDiscYear"), "-05");
+    Click("btnLookUp");
+    EXPECT_EQ(Find<QLabel>("lblLookup")->text(), "Looking up…");
+    ASSERT_TRUE(WaitFor([&] { return Find<QLabel>("lblLookup")->text() != "Looking up…"; }));
+    EXPECT_EQ(Titles(), (QStringList{"Undertow", "Salt Lines", "My Pier"}));
+    EXPECT_EQ(Text("edtDiscYear"), "2024-05");
+    EXPECT_EQ(Text("edtDiscAlbum"), "Lanterns at Low Tide");
+}
+
+TEST_F(DiscLookupWindow, AServerThatFailsLeavesTheTitlesAndSaysWhy) {
+    TLocalHttpServer server;
+    server.SetHandler([](const TLocalHttpServer::Request&) { return Reply::Status(200, "{\"offsets\": [1,"); });
+    WriteSetting(QStringLiteral("musicBrainzUrl"), QString::fromStdString(server.BaseUrl()));
+    Start();
+    PickDisc();
+    ASSERT_TRUE(WaitFor([&] { return Find<QLabel>("lblLookup")->text() != "Looking up…"; }));
+    EXPECT_NE(Find<QLabel>("lblLookup")->text().indexOf("not valid JSON"), -1);
+    EXPECT_EQ(Titles(), (QStringList{"Café Lights", "Track2", "Pier"}));
+}
