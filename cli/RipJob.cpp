@@ -10,7 +10,9 @@
 #include "RipProgress.h"
 #include "rip/RipStep.h"
 #include "rip/TrackTags.h"
+#include "rip/MetadataTags.h"
 #include "rip/TrackTitle.h"
+#include "tags/CoverArt.h"
 #include "verify/DriveOffsetStore.h"
 #include "verify/ProgramIdentity.h"
 
@@ -29,7 +31,7 @@ const char* const kSameFileName =
 
 // A partial file that another rip is writing (its writer refused this one)
 // is left to that rip.
-void RemoveQuietly(const std::string& path) { RemoveUnlessLocked(path); }
+void RemoveQuietly(const fs::path& path) { RemoveUnlessLocked(path.string()); }
 
 }  // namespace
 
@@ -67,6 +69,7 @@ void TRipRunWaiter::End(std::optional<std::string> error) {
 
 TRipJob::TRipJob(const TRipOptions& options, std::unique_ptr<TACSFileOut> writer, std::FILE* progress)
     : options_(options), progress_(progress), writer_(std::move(writer)) {
+    if (!options_.CoverFile.empty()) disc_.Cover = std::make_shared<const TCoverArt>(LoadCoverArt(options_.CoverFile));
     waiter_.Bind(*writer_);
     testWaiter_.Bind(testPass_);
     writer_->SetInput(&tap_);
@@ -77,21 +80,23 @@ bool TRipJob::Run() {
     SelectDrive(cd_, options_.Source);
     const std::vector<int32_t> tracks = ChosenTracks();
     const TRipMetadata found = LookUpRipMetadata(cd_, cd_.TrackCount(), options_.Metadata, stderr);
-    const std::vector<TRipTarget> targets = PlanTargets(tracks, found.Disc);
-    CheckTargets(targets);
-    if (found.Cover) {
-        if (const auto problem = SaveCover(*found.Cover, options_.OutDir, options_.NoOverwrite))
+    const std::vector<TRipFile> targets = PlanFiles(tracks, found.Disc);
+    CreateRipFolders(targets);
+    if (found.Cover && !disc_.Cover) {
+        if (const auto problem = SaveCover(*found.Cover, options_.OutDir, options_.Files.Existing != TExistingFilePolicy::Overwrite))
             std::fprintf(stderr, "%s\n", problem->c_str());
     }
     SetUpVerification();
     bool verified = true;
     try {
-        for (const TRipTarget& target : targets) {
+        for (const TRipFile& target : targets) {
             if (TRipInterruptGuard::Requested())
                 throw TRipFailure("Stopped before track " + std::to_string(target.Track) + ".");
+            if (target.Skip) continue;
             RipTrack(target);
             verified = ReportTrack(target.Track) && verified;
         }
+        WriteRipExtras(targets, disc_, options_.Files);
     } catch (...) {
         // The log still tells what was ripped before the failure.
         try {
@@ -141,6 +146,12 @@ void TRipJob::WriteLog() {
     std::printf("%s\n", verify::RipSummary(log.tracks).c_str());
 }
 
+int32_t TRipJob::AudioTrackCount() {
+    int32_t count = 0;
+    for (int32_t track = 1; track <= cd_.TrackCount(); ++track) count += IsDataTrackTime(cd_.TrackTime(track)) ? 0 : 1;
+    return count;
+}
+
 std::vector<int32_t> TRipJob::ChosenTracks() {
     const int32_t count = cd_.TrackCount();
     if (count <= 0) throw TRipFailure("Cannot read the tracks of the disc in drive " + std::to_string(cd_.CurrentDrive()) + ".");
@@ -173,36 +184,31 @@ std::string TRipJob::TitleOf(int32_t track, const metadata::DiscMetadata& disc) 
     return found;
 }
 
-std::vector<TRipTarget> TRipJob::PlanTargets(const std::vector<int32_t>& tracks,
-                                             const metadata::DiscMetadata& disc) const {
-    std::vector<TRipTarget> targets;
-    for (const int32_t track : tracks) {
-        TRipTarget target;
-        target.Track = track;
-        target.Title = TitleOf(track, disc);
-        target.FinalPath = TrackFilePath(options_.OutDir, target.Title, options_.Format->Extension);
-        target.PartialPath = target.FinalPath + ".part";
-        targets.push_back(std::move(target));
-    }
-    return targets;
-}
-
-void TRipJob::CheckTargets(const std::vector<TRipTarget>& targets) const {
+std::vector<TRipFile> TRipJob::PlanFiles(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& found) {
     std::error_code error;
     if (!fs::is_directory(options_.OutDir, error))
         throw TRipFailure("The output folder " + options_.OutDir + " does not exist.");
-    std::set<std::string> names;
-    for (const TRipTarget& target : targets) {
-        if (!names.insert(target.FinalPath).second)
-            throw TRipFailure("Two tracks would be written to " + target.FinalPath + "; give them different titles.");
-    }
-    if (!options_.NoOverwrite) return;
-    for (const TRipTarget& target : targets) {
-        if (fs::exists(target.FinalPath, error)) throw TRipFailure(std::string(kSameFileName) + "\n" + target.FinalPath);
+    const TTagChoice choice = TagChoiceFrom(options_.FormatOptions);
+    const bool hasMetadata = HasMetadata(found);
+    std::shared_ptr<const TCoverArt> cover = disc_.Cover;
+    disc_ = hasMetadata ? DiscTagsFromMetadata(found, AudioTrackCount()) : DiscTagsFor(choice, AudioTrackCount());
+    if (!choice.Album.empty()) disc_.Album = choice.Album;
+    disc_.Cover = std::move(cover);
+    std::vector<TRipTrackRequest> requests;
+    for (const int32_t track : tracks) requests.push_back({track, TitleOf(track, found)});
+    try {
+        std::vector<TRipFile> files = PlanRipFiles(options_.OutDir, *options_.Format, requests, disc_, choice, options_.Files);
+        if (hasMetadata)
+            for (TRipFile& file : files) AddTrackMetadata(file.Tags, found, file.Track);
+        return files;
+    } catch (const ETargetExists& exists) {
+        throw TRipFailure(std::string(kSameFileName) + "\n" + exists.Path().string());
+    } catch (const EACSException& e) {
+        throw TRipFailure(e.what());
     }
 }
 
-void TRipJob::RipTrack(const TRipTarget& target) {
+void TRipJob::RipTrack(const TRipFile& target) {
     const std::string label = "Track " + std::to_string(target.Track);
     if (options_.TestAndCopy) RunTestPass(target);
     bool complete = false;
@@ -217,17 +223,16 @@ void TRipJob::RipTrack(const TRipTarget& target) {
         RemoveQuietly(target.PartialPath);
         throw TRipFailure(label + " was stopped; its file was not kept.");
     }
-    std::error_code error;
-    fs::rename(target.PartialPath, target.FinalPath, error);
-    if (error) {
+    try {
+        CompleteRipFile(target, *options_.Format, disc_, options_.Files);
+    } catch (const EACSException& e) {
         RemoveQuietly(target.PartialPath);
-        throw TRipFailure(label + ": cannot rename " + target.PartialPath + " to " + target.FinalPath + ": " +
-                          error.message());
+        throw TRipFailure(label + ": " + e.what());
     }
-    verification_->EndPass(fs::path(target.FinalPath).filename().string());
+    verification_->EndPass(target.FinalPath.filename().string());
 }
 
-void TRipJob::RunTestPass(const TRipTarget& target) {
+void TRipJob::RunTestPass(const TRipFile& target) {
     const std::string label = "Track " + std::to_string(target.Track) + " (test)";
     cd_.SetStartTrack(target.Track);
     cd_.SetEndTrack(cd_.StartTrack());
@@ -261,12 +266,12 @@ bool TRipJob::WaitForRun(TACSOutput& output, TRipRunWaiter& waiter, const std::s
     return complete;
 }
 
-bool TRipJob::RunWriter(const TRipTarget& target) {
+bool TRipJob::RunWriter(const TRipFile& target) {
     const std::string label = "Track " + std::to_string(target.Track);
     waiter_.Reset();
     // The writer reads the CD input through the tap, which checksums it.
     StartRipStep(cd_, *writer_,
-                 {options_.Format, target.Track, target.Title, target.PartialPath, TagChoiceFrom(options_.FormatOptions)});
+                 {options_.Format, target.Track, target.Title, target.PartialPath.string(), TagChoiceFrom(options_.FormatOptions)});
     const bool complete = WaitForRun(*writer_, waiter_, label);
     if (const auto error = waiter_.Error()) throw TRipFailure(label + ": " + *error);
     return complete;

@@ -17,6 +17,7 @@
 
 #include "RipMetadata.h"
 #include "RipOptions.h"
+#include "rip/RipFiles.h"
 #include "cd/ACS_CDROM.h"
 #include "verify/PcmTap.h"
 #include "verify/RipVerification.h"
@@ -48,13 +49,6 @@ private:
     std::optional<std::string> error_;
 };
 
-struct TRipTarget {
-    int32_t Track = 0;
-    std::string Title;
-    std::string FinalPath;
-    std::string PartialPath;
-};
-
 class TRipJob {
 public:
     // `writer` comes from the options' format; `progress` is where the bars
@@ -71,17 +65,18 @@ public:
 
 private:
     std::vector<int32_t> ChosenTracks();
-    std::vector<TRipTarget> PlanTargets(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& disc) const;
+    int32_t AudioTrackCount();
+    // Every file of the queue with its tags, decided before any audio is read.
+    std::vector<TRipFile> PlanFiles(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& disc);
     // The title of `track`: the user's, else a found one that can name a
     // file, else TrackN.
     std::string TitleOf(int32_t track, const metadata::DiscMetadata& disc) const;
-    void CheckTargets(const std::vector<TRipTarget>& targets) const;
-    void RipTrack(const TRipTarget& target);
+    void RipTrack(const TRipFile& target);
     // Runs the writer once and waits for its end; returns whether it finished
     // the whole track.
-    bool RunWriter(const TRipTarget& target);
+    bool RunWriter(const TRipFile& target);
     // The test pass of Test & Copy: reads the track once, only to checksum it.
-    void RunTestPass(const TRipTarget& target);
+    void RunTestPass(const TRipFile& target);
     // Waits for `output`'s run, drawing a bar and passing Ctrl-C on as a stop;
     // returns whether it read the whole track.
     bool WaitForRun(TACSOutput& output, TRipRunWaiter& waiter, const std::string& label);
@@ -91,6 +86,7 @@ private:
     void WriteLog();
 
     const TRipOptions& options_;
+    TDiscTagValues disc_;
     std::FILE* progress_;
     // Destroyed in reverse order: the writer's worker ends before the input it
     // reads and the waiter its handlers call go away.

@@ -1,6 +1,7 @@
 #include "RipOptions.h"
 
 #include <algorithm>
+#include <optional>
 #include <charconv>
 #include <cstdlib>
 #include <set>
@@ -50,6 +51,27 @@ std::pair<const TRipFormat*, const TRipFormatOption*> FindFormatOption(const std
     return {nullptr, nullptr};
 }
 
+TExistingFilePolicy ParsePolicy(const std::string& text) {
+    const auto policy = ExistingFilePolicyFromName(text);
+    if (!policy) throw TCliUsageError("--existing takes refuse, skip, rename or overwrite, not \"" + text + "\"");
+    return *policy;
+}
+
+TSafeNamePreset ParsePreset(const std::string& text) {
+    const auto preset = SafeNamePresetFromName(text);
+    if (!preset) throw TCliUsageError("--safe-names takes linux, portable or ascii, not \"" + text + "\"");
+    return *preset;
+}
+
+// Checked here, so that a bad template is a usage error before the drive is touched.
+std::string ParseNameTemplate(const std::string& text) {
+    try {
+        return TNameTemplate(text).Text();
+    } catch (const EACSException& e) {
+        throw TCliUsageError(e.what());
+    }
+}
+
 class TArgumentParser {
 public:
     explicit TArgumentParser(const std::vector<std::string>& args) : args_(args) {}
@@ -81,7 +103,17 @@ private:
         else if (TakeMetadataOption(name))
             ;
         else if (name == "--no-overwrite")
-            options_.NoOverwrite = true;
+            SetExisting(TExistingFilePolicy::Refuse, name);
+        else if (name == "--existing")
+            SetExisting(ParsePolicy(Value()), name);
+        else if (name == "--name")
+            options_.Files.NameTemplate = ParseNameTemplate(Value());
+        else if (name == "--safe-names")
+            options_.Files.SafeNames = ParsePreset(Value());
+        else if (name == "--playlist")
+            options_.Files.Playlist = true;
+        else if (name == "--cover")
+            options_.CoverFile = Value();
         else if (name == "--eject")
             options_.Eject = true;
         else if (name == "--offset")
@@ -119,6 +151,14 @@ private:
         return true;
     }
 
+    // --no-overwrite is --existing refuse; the two may not disagree.
+    void SetExisting(TExistingFilePolicy policy, const std::string& option) {
+        if (existingOption_ && options_.Files.Existing != policy)
+            throw TCliUsageError(option + " contradicts " + *existingOption_);
+        options_.Files.Existing = policy;
+        existingOption_ = option;
+    }
+
     void TakeFormatOption(const std::string& name) {
         const auto [format, option] = name.rfind("--", 0) == 0 ? FindFormatOption(name.substr(2))
                                                                : std::pair<const TRipFormat*, const TRipFormatOption*>{};
@@ -152,6 +192,7 @@ private:
     TRipOptions options_;
     std::string formatName_;
     std::map<std::string, const TRipFormat*> formatOfOption_;
+    std::optional<std::string> existingOption_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "DriveSelection.h"
 #include "RipMetadata.h"
+#include "rip/RipFiles.h"
 #include "rip/RipFormat.h"
 
 struct TRipOptions {
@@ -24,7 +25,8 @@ struct TRipOptions {
     std::string AccurateRipUrl;  // default: $LORVANE_ACCURATERIP_URL, else the public database
     bool TestAndCopy = false;
     TRipMetadataOptions Metadata;
-    bool NoOverwrite = false;
+    TRipFileChoices Files;  // Existing is Refuse with --no-overwrite
+    std::string CoverFile;  // --cover; empty for none
     bool Eject = false;
     bool Help = false;
 };

@@ -43,7 +43,7 @@ TEST_F(RipEncodedFormats, MP3WithBitRateAndTheTagChoices) {
     const auto tags = Probe(Out("Tone Row.mp3"), "stream=bit_rate:format_tags=title,track,album");
     EXPECT_EQ(tags.at("bit_rate"), "192000");
     EXPECT_EQ(tags.at("TAG:title"), "Tone Row");
-    EXPECT_EQ(tags.at("TAG:track"), "2");
+    EXPECT_EQ(tags.at("TAG:track"), "2/2");  // of the disc's two tracks
     EXPECT_EQ(tags.at("TAG:album"), "Test Album");
     EXPECT_EQ(Probe(Out("Track1.mp3"), "format_tags=title").at("TAG:title"), "Track1");
 }

@@ -1,0 +1,46 @@
+#include "rip/MetadataTags.h"
+
+#include <string>
+
+namespace {
+
+void FillIfEmpty(std::string& field, const std::string& value) {
+    if (field.empty()) field = value;
+}
+
+}  // namespace
+
+bool HasMetadata(const metadata::DiscMetadata& disc) {
+    return !disc.album.value.empty() || !disc.albumArtist.value.empty() || !disc.musicBrainzReleaseId.empty() ||
+           !disc.Track(1).title.value.empty();
+}
+
+TDiscTagValues DiscTagsFromMetadata(const metadata::DiscMetadata& disc, int32_t trackTotal) {
+    TDiscTagValues tags;
+    tags.Album = disc.album.value;
+    tags.AlbumArtist = disc.albumArtist.value;
+    tags.Date = disc.date.value;
+    tags.Genre = disc.genre.value;
+    tags.Label = disc.label.value;
+    tags.CatalogNumber = disc.catalogNumber.value;
+    tags.Barcode = disc.barcode.value;
+    tags.TrackTotal = trackTotal;
+    tags.DiscNumber = disc.discNumber;
+    tags.DiscTotal = disc.discCount;
+    tags.MusicBrainzAlbumId = disc.musicBrainzReleaseId;
+    tags.MusicBrainzReleaseGroupId = disc.musicBrainzReleaseGroupId;
+    if (!disc.musicBrainzAlbumArtistIds.empty()) tags.MusicBrainzAlbumArtistId = disc.musicBrainzAlbumArtistIds.front();
+    tags.MusicBrainzDiscId = disc.musicBrainzDiscId;
+    return tags;
+}
+
+void AddTrackMetadata(TTrackTagValues& tags, const metadata::DiscMetadata& disc, int32_t number) {
+    const metadata::TrackMetadata& track = disc.Track(number);
+    if (tags.TrackNumber <= 0) tags.TrackNumber = number;
+    FillIfEmpty(tags.Title, track.title.value);
+    FillIfEmpty(tags.Artist, track.artist.value);
+    FillIfEmpty(tags.Isrc, track.isrc.value);
+    FillIfEmpty(tags.MusicBrainzRecordingId, track.musicBrainzRecordingId);
+    FillIfEmpty(tags.MusicBrainzReleaseTrackId, track.musicBrainzReleaseTrackId);
+    if (!track.musicBrainzArtistIds.empty()) FillIfEmpty(tags.MusicBrainzArtistId, track.musicBrainzArtistIds.front());
+}

@@ -1,0 +1,74 @@
+// The files of a rip beyond the audio: where each track's file goes (naming
+// template, safe names, collisions decided before the drive spins), its tags
+// and cover written once the writer has finished it and before it gets its
+// final name, and the playlist and cover image beside the files.
+//
+// Used by the application's queue and the command line's job alike; both
+// write each file under PartialPath and hand it to CompleteRipFile.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "naming/NameTemplate.h"
+#include "naming/SafeName.h"
+#include "naming/TargetPlan.h"
+#include "rip/RipFormat.h"
+#include "rip/TrackTags.h"
+#include "tags/TagValues.h"
+
+// What the user chose for the files of a rip.
+struct TRipFileChoices {
+    std::string NameTemplate{TNameTemplate::kDefault};
+    TSafeNamePreset SafeNames = TSafeNamePreset::Portable;
+    TExistingFilePolicy Existing = TExistingFilePolicy::Overwrite;
+    bool EmbedCover = true;
+    bool Playlist = false;
+};
+
+// One track of the queue, as the caller knows it.
+struct TRipTrackRequest {
+    int32_t Track = 0;
+    std::string Title;  // the grid's or the command line's title, kept as typed in the tags
+};
+
+struct TRipFile {
+    int32_t Track = 0;
+    std::string Title;
+    std::filesystem::path FinalPath;
+    std::filesystem::path PartialPath;  // FinalPath + ".part": the writer's file
+    bool Skip = false;                  // an existing file stays; the track is not ripped
+    bool Replaces = false;              // an existing file is replaced
+    TTrackTagValues Tags;
+};
+
+// The disc's values for a rip: those of a metadata source, or else those the
+// ID3 choice gives (the album).
+TDiscTagValues DiscTagsFor(const TTagChoice& choice, int32_t trackTotal);
+// A track's values as the ID3 choice gives them (title, track number).
+TTrackTagValues TrackTagsFor(const TRipTrackRequest& request, const TTagChoice& choice);
+
+// Every target of the queue, in its order, before anything is read or
+// written. Throws EACSException for a template or a name that cannot be
+// made safe, ETargetClash and ETargetExists.
+std::vector<TRipFile> PlanRipFiles(const std::filesystem::path& folder, const TRipFormat& format,
+                                   const std::vector<TRipTrackRequest>& tracks, const TDiscTagValues& disc,
+                                   const TTagChoice& tagChoice, const TRipFileChoices& choices);
+
+// Creates the folders the template asks for (for the tracks that are ripped).
+void CreateRipFolders(const std::vector<TRipFile>& files);
+
+// After the writer finished file.PartialPath completely: writes the tags
+// (and the cover when chosen) and renames it to FinalPath, never over a file
+// that appeared meanwhile unless the plan replaces it. Throws EACSException;
+// the partial file is then left for the caller to delete.
+void CompleteRipFile(const TRipFile& file, const TRipFormat& format, const TDiscTagValues& disc,
+                     const TRipFileChoices& choices);
+
+// The playlist (when chosen) and the cover image beside the files that now
+// exist, in the folder they share. An existing playlist or cover is
+// replaced only under the Overwrite policy. Throws EACSException.
+void WriteRipExtras(const std::vector<TRipFile>& files, const TDiscTagValues& disc, const TRipFileChoices& choices);
