@@ -53,7 +53,7 @@ std::string RipHelp() {
            "  --format FORMAT       " +
            FormatNames() +
            "; any letter case\n"
-           "  --out DIR             the folder for the files; it must exist\n"
+           "  --out DIR             the folder for the files; made, with its parents, when missing\n"
            "  --tracks LIST         the tracks to rip, like 1,3-5 (default: every audio track)\n"
            "  --title N=TEXT        the title, and so the file name, of track N (default: the title\n"
            "                        --metadata finds, else TrackN); repeatable; not empty, '.' or '..',\n"

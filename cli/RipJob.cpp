@@ -185,9 +185,6 @@ std::string TRipJob::TitleOf(int32_t track, const metadata::DiscMetadata& disc) 
 }
 
 std::vector<TRipFile> TRipJob::PlanFiles(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& found) {
-    std::error_code error;
-    if (!fs::is_directory(options_.OutDir, error))
-        throw TRipFailure("The output folder " + options_.OutDir + " does not exist.");
     const TTagChoice choice = TagChoiceFrom(options_.FormatOptions);
     const bool hasMetadata = HasMetadata(found);
     std::shared_ptr<const TCoverArt> cover = disc_.Cover;
@@ -200,12 +197,23 @@ std::vector<TRipFile> TRipJob::PlanFiles(const std::vector<int32_t>& tracks, con
         std::vector<TRipFile> files = PlanRipFiles(options_.OutDir, *options_.Format, requests, disc_, choice, options_.Files);
         if (hasMetadata)
             for (TRipFile& file : files) AddTrackMetadata(file.Tags, found, file.Track);
+        MakeOutputFolder();
         return files;
     } catch (const ETargetExists& exists) {
         throw TRipFailure(std::string(kSameFileName) + "\n" + exists.Path().string());
     } catch (const EACSException& e) {
         throw TRipFailure(e.what());
     }
+}
+
+// Made only once every other check has passed, so that a refused rip leaves
+// no folder behind.
+void TRipJob::MakeOutputFolder() const {
+    std::error_code error;
+    fs::create_directories(options_.OutDir, error);
+    if (error || !fs::is_directory(options_.OutDir))
+        throw TRipFailure("Cannot create the output folder " + options_.OutDir +
+                          (error ? ": " + error.message() : ": a file of that name is in the way") + ".");
 }
 
 void TRipJob::RipTrack(const TRipFile& target) {

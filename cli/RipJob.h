@@ -71,6 +71,7 @@ private:
     // The title of `track`: the user's, else a found one that can name a
     // file, else TrackN.
     std::string TitleOf(int32_t track, const metadata::DiscMetadata& disc) const;
+    void MakeOutputFolder() const;
     void RipTrack(const TRipFile& target);
     // Runs the writer once and waits for its end; returns whether it finished
     // the whole track.

@@ -65,15 +65,19 @@ void TApeFileWriter::AddFrame(const std::vector<uint8_t>& logicalBytes, uint32_t
 }
 
 std::vector<uint8_t> TApeFileWriter::HeaderAndSeekTable() const {
+    // The header (kHeaderBytes = 24, little-endian), offsets from its start:
     std::vector<uint8_t> out;
-    Put16(out, format_.level);
-    Put16(out, headerData_.empty() ? kFlagCreateWavHeader : 0);
-    Put32(out, format_.blocksPerFrame);
-    Put32(out, finalFrameBlocks_);
-    Put32(out, FrameCount());
-    Put16(out, 16);
-    Put16(out, format_.channels);
-    Put32(out, format_.sampleRate);
+    Put16(out, format_.level);                                    //  0 nCompressionLevel
+    Put16(out, headerData_.empty() ? kFlagCreateWavHeader : 0);   //  2 nFormatFlags
+    Put32(out, format_.blocksPerFrame);                           //  4 nBlocksPerFrame
+    Put32(out, finalFrameBlocks_);                                //  8 nFinalFrameBlocks, 1..nBlocksPerFrame
+    Put32(out, FrameCount());                                     // 12 nTotalFrames
+    Put16(out, 16);                                               // 16 nBitsPerSample
+    Put16(out, format_.channels);                                 // 18 nChannels
+    Put32(out, format_.sampleRate);                               // 20 nSampleRate
+    // The seek table right after it: one 32-bit entry per frame, the frame's
+    // byte offset from the first byte of the descriptor. Frame data starts
+    // after the descriptor, the header, the table and the stored WAV header.
     const uint64_t firstFrame =
         kDescriptorBytes + kHeaderBytes + 4ull * FrameCount() + headerData_.size();
     for (uint64_t start : frameStarts_) Put32(out, static_cast<uint32_t>(firstFrame + start));
@@ -92,18 +96,22 @@ void TApeFileWriter::Finish(const uint8_t* terminatingData, std::size_t terminat
     md5_.Update(headerAndTable.data(), headerAndTable.size());
     const TMd5::TDigest digest = md5_.Final();
 
+    // The descriptor (kDescriptorBytes = 52, little-endian), offsets from
+    // the start of the file:
     std::vector<uint8_t> head;
-    head.insert(head.end(), {'M', 'A', 'C', ' '});
-    Put16(head, kFileVersion);
-    Put16(head, 0);
-    Put32(head, kDescriptorBytes);
-    Put32(head, kHeaderBytes);
-    Put32(head, 4 * FrameCount());
-    Put32(head, static_cast<uint32_t>(headerData_.size()));
-    Put32(head, static_cast<uint32_t>(spoolBytes_));
-    Put32(head, static_cast<uint32_t>(uint64_t(spoolBytes_) >> 32));
-    Put32(head, static_cast<uint32_t>(terminatingBytes));
-    head.insert(head.end(), digest.begin(), digest.end());
+    head.insert(head.end(), {'M', 'A', 'C', ' '});                   //  0 ID
+    Put16(head, kFileVersion);                                        //  4 nVersion
+    Put16(head, 0);                                                   //  6 nPadding
+    Put32(head, kDescriptorBytes);                                    //  8 nDescriptorBytes
+    Put32(head, kHeaderBytes);                                        // 12 nHeaderBytes
+    Put32(head, 4 * FrameCount());                                    // 16 nSeekTableBytes
+    Put32(head, static_cast<uint32_t>(headerData_.size()));          // 20 nHeaderDataBytes
+    Put32(head, static_cast<uint32_t>(spoolBytes_));                  // 24 nAPEFrameDataBytes, low 32 bits
+    Put32(head, static_cast<uint32_t>(uint64_t(spoolBytes_) >> 32));  // 28 nAPEFrameDataBytesHigh
+    Put32(head, static_cast<uint32_t>(terminatingBytes));             // 32 nTerminatingDataBytes
+    head.insert(head.end(), digest.begin(), digest.end());            // 36 cFileMD5, 16 bytes
+    // Then the header and seek table (at 52), the stored WAV header, and the
+    // frame data from the spool.
     head.insert(head.end(), headerAndTable.begin(), headerAndTable.end());
     head.insert(head.end(), headerData_.begin(), headerData_.end());
     output_.Write(head.data(), head.size());

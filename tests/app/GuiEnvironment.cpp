@@ -17,7 +17,12 @@ std::unique_ptr<QApplication> application;
 
 class TGuiEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { application = std::make_unique<QApplication>(argumentCount, arguments); }
+    void SetUp() override {
+        // Without a platform chosen the windows are drawn offscreen, so that a
+        // plain ctest passes on a machine without a display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QApplication>(argumentCount, arguments);
+    }
     void TearDown() override { application.reset(); }
 };
 

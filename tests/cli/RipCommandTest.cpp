@@ -105,6 +105,8 @@ TEST_F(RipCommand, RefusesBeforeWritingAnything) {
         std::string message;
     };
     const std::string missing = cli_.Folder().File("missing");
+    const std::string blocker = cli_.Folder().File("blocker");
+    std::ofstream(blocker) << "a file where a folder would go";
     for (const TCase& c : std::vector<TCase>{
              {{"--drive", "0"}, 2, "Give either --drive N or --image FILE, once"},
              {{"--format", "aiff"}, 2, "Unknown format \"aiff\""},
@@ -121,7 +123,8 @@ TEST_F(RipCommand, RefusesBeforeWritingAnything) {
              {{"--tracks", "9"}, 1, "Track 9 is not on the disc"},
              {{"--tracks", "3"}, 1, "Track 3 is a data track."},
              {{"--title", "1=Same", "--title", "2=Same"}, 1, "Same.wav"},
-             {{"--out", missing}, 1, "does not exist"},
+             {{"--out", blocker + "/sub"}, 1, "Cannot create the output folder " + blocker + "/sub"},
+             {{"--out", blocker}, 1, "Cannot create the output folder " + blocker},
          }) {
         const TCliResult result = Rip(c.args);
         const std::string label = ::testing::PrintToString(c.args);
@@ -139,6 +142,18 @@ TEST_F(RipCommand, RefusesBeforeWritingAnything) {
         EXPECT_EQ(result.ExitCode, c.exit) << result.Err;
         EXPECT_NE(result.Err.find(c.message), std::string::npos) << result.Err;
     }
+}
+
+TEST_F(RipCommand, MakesAMissingOutputFolderWithItsParents) {
+    const fs::path nested = fs::path(out_) / "new" / "album";
+    const TCliResult result = cli_.Run({"rip", "--image", cue_, "--format", "wav", "--tracks", "4", "--out", nested});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(ReadWholeFile((nested / "Track4.wav").string()).size(), 44 + TrackBytes(4).size());
+
+    // A refused rip leaves no folder behind.
+    const fs::path refused = fs::path(out_) / "refused";
+    EXPECT_EQ(cli_.Run({"rip", "--image", cue_, "--format", "wav", "--tracks", "3", "--out", refused}).ExitCode, 1);
+    EXPECT_FALSE(fs::exists(refused));
 }
 
 TEST_F(RipCommand, NoOverwriteRefusesWhenAnyTargetExists) {

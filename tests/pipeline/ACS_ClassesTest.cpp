@@ -281,9 +281,42 @@ TEST_F(OutputRun, InputDestroyedDuringARunFailsTheRunInsteadOfReadingIt) {
 }
 
 TEST(OutputLifetime, DestroyingAnIdleOutputMakesNoFurtherCalls) {
+    // Never run: destroying it calls nothing of the writer or its input.
+    TMemoryInput unused(Bytes(100));
+    auto fresh = std::make_unique<TRecordingOutput>();
+    const auto freshCounts = fresh->counts;
+    fresh->SetInput(&unused);
+    fresh.reset();
+    EXPECT_EQ(freshCounts->prepare + freshCounts->finish + freshCounts->abortCalls, 0);
+    EXPECT_EQ(unused.initCount + unused.flushCount + unused.readCount, 0);
+
+    // Parked after a complete run: destroying it adds no call and no event.
+    TMemoryInput input(Bytes(3000));
+    TEventLog events;
     auto output = std::make_unique<TRecordingOutput>();
+    const auto counts = output->counts;
+    events.Attach(*output);
+    output->SetInput(&input);
+    output->Run();
+    events.WaitForEnds(1);
+    while (!output->WorkerSuspended()) std::this_thread::yield();
+    const int reads = input.readCount;
+    std::size_t progressEvents = 0;
+    {
+        std::lock_guard lock(events.mutex);
+        progressEvents = events.progress.size();
+    }
     output.reset();
-    SUCCEED();
+    EXPECT_EQ(counts->prepare, 1);
+    EXPECT_EQ(counts->finish, 1);
+    EXPECT_EQ(counts->abortCalls, 0);
+    EXPECT_EQ(input.initCount, 1);
+    EXPECT_EQ(input.flushCount, 1);
+    EXPECT_EQ(input.readCount, reads);
+    std::lock_guard lock(events.mutex);
+    EXPECT_EQ(events.done, 1);
+    EXPECT_TRUE(events.errors.empty());
+    EXPECT_EQ(events.progress.size(), progressEvents);
 }
 
 TEST(OutputLifetime, DestroyingARunningOutputMakesOneLastAbortCallAndNoFinish) {
