@@ -6,17 +6,14 @@
 #include <memory>
 
 #include "AppInfo.h"
-#include "DarkTheme.h"
+#include "ApplicationSetup.h"
 #include "MainWindow.h"
 #include "RipComponents.h"
 #include "UserDialogs.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(AppInfo::ProductName);
-    QApplication::setApplicationVersion(AppInfo::VersionText);
-    QApplication::setDesktopFileName(QStringLiteral("lorvane"));
-    ApplyDarkFusion(application);
+    ConfigureApplication(application);
 
     TMessageBoxDialogs dialogs;
     std::unique_ptr<TMainForm> mainForm;

@@ -21,7 +21,7 @@ PACKAGES=(
   # oracles and reference encoders for tests and benchmarks
   ffmpeg flac lame vorbis-tools
   # tests that look at the real window, and desktop file checks
-  xvfb xauth desktop-file-utils
+  xvfb xauth x11-utils desktop-file-utils
   # benchmarks
   strace hyperfine time
 )
