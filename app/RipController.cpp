@@ -73,9 +73,9 @@ bool TRipController::ValidateRip() {
 
     if (!folder.isEmpty() && titlesPass && driveChosen) return true;
 
-    // With a drive chosen and no folder yet, offer the picker; the user then
-    // presses "RipCD" again.
-    if (driveChosen && folder.isEmpty()) view_.Page->BrowseFolder();
+    // With a drive chosen, any other failed check offers the picker; the
+    // user then presses "RipCD" again.
+    if (driveChosen) view_.Page->BrowseFolder();
     return false;
 }
 
@@ -106,7 +106,9 @@ std::optional<QString> TRipController::ExistingOutputFile() const {
 
 bool TRipController::IsQueued(int row) const {
     const TTrackGrid& grid = view_.Page->Grid();
-    return grid.IsTicked(row) && grid.Status(row) == RowStatus::None;
+    // A failed row is ripped again: its file was never completed.
+    const QString status = grid.Status(row);
+    return grid.IsTicked(row) && (status == RowStatus::None || status == RowStatus::Failed);
 }
 
 std::optional<int> TRipController::NextQueuedRow() const {

@@ -1,9 +1,9 @@
 // The rip queue. A press of "RipCD" validates the window, picks the first
-// ticked row whose status is "None", points the CD input at that one track
+// ticked row whose status is "None" or "Failed", points the CD input at that one track
 // and runs the writer of the chosen format. The writer's events then drive
 // the row's progress and status; a track finished at 100 per cent arms a
 // one-second one-shot timer whose tick presses "RipCD" again, until no ticked
-// "None" row is left and "Convert was finished!" is shown.
+// "None" or "Failed" row is left and "Convert was finished!" is shown.
 //
 // Runs on the GUI thread only; the writers' events reach it through
 // TWriterEvents (WriterEvents.h).

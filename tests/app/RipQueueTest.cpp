@@ -214,12 +214,15 @@ TEST_F(RipQueueTest, RefusalsShowTheirMessagesAndStartNothing) {
              t.StoreFlag(SettingKey::AutoWizard, true);
              std::ofstream(t.OutFile("Track1.wav")) << "old";
          }, {SameName}, 0},
+        // Any failed check with a drive chosen offers the folder picker.
         {"empty title", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, ""); },
-         {{"Title", titleText}, Refused}, 0},
+         {{"Title", titleText}, Refused}, 1},
         {"title with a folder", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, "a/b"); },
-         {{"Title", titleText}, Refused}, 0},
+         {{"Title", titleText}, Refused}, 1},
         {"title ..", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, ".."); },
-         {{"Title", titleText}, Refused}, 0},
+         {{"Title", titleText}, Refused}, 1},
+        {"title with NUL", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, QString("a") + QChar(0)); },
+         {{"Title", titleText}, Refused}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,6 +262,23 @@ TEST_F(RipQueueTest, AWriterErrorIsShownAndTheRowSaysItFailed) {
     EXPECT_EQ(Grid().Status(1), "None");
     Click("btnStopRip");
     EXPECT_TRUE(Idle());
+}
+
+TEST_F(RipQueueTest, AFailedRowIsRippedAgainOnceTheCauseIsMended) {
+    StartReady();
+    Grid().SetTicked(1, false);
+    Grid().SetTicked(2, false);
+    Folder().setText(OutFolder() + "/missing");
+    Click("btnRipCD");
+    ASSERT_TRUE(WaitFor([&] { return Grid().Status(0) == "Failed"; }));
+    Click("btnStopRip");
+
+    std::filesystem::create_directories(OutFile("missing"));
+    Click("btnRipCD");
+    ASSERT_TRUE(WaitFor([&] { return !dialogs_.Messages.empty(); }, 60000));
+    EXPECT_EQ(dialogs_.Messages, (std::vector<TShownMessage>{{"Finished", "Convert was finished!"}}));
+    EXPECT_EQ(Grid().Status(0), "Done");
+    EXPECT_EQ(ReadWholeFile(OutFile("missing/Track1.wav")).size(), 44 + TrackBytes(1).size());
 }
 
 TEST_F(RipQueueTest, CloseQueryDuringARipKeepsItRunningOnNoAndStopsItOnYes) {
