@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -67,6 +68,12 @@ TMainForm::TMainForm(TUserDialogs& dialogs, std::unique_ptr<TRipComponents> comp
 
     optionsDialog_ = new TfrmOP(dialogs_, this);
     aboutDialog_ = new TFormAbout(this);
+}
+
+void TMainForm::CentreOnDesktop() {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen()->availableGeometry().center());
+    move(frame.topLeft());
 }
 
 // The components go first: their workers are ended while the controller and
@@ -145,6 +152,8 @@ void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
+    // Once its layout has given the window its final size.
+    CentreOnDesktop();
     RunGuarded(dialogs_, this, [&] {
         ripPage_->FillDriveList();
         ApplyEncodingSettings(*components_);

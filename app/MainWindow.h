@@ -44,6 +44,8 @@ protected:
 private:
     void BuildMainToolbar();
     void BuildStatusBar();
+    // Places the window in the middle of its screen's free area.
+    void CentreOnDesktop();
     QAction* AddToolItem(QToolBar* bar, const QString& caption, const char* themeName,
                          QStyle::StandardPixmap fallback, const QString& objectName);
     void TabChanged(int index);

@@ -35,6 +35,17 @@ QTableWidgetItem* ReadOnlyItem(const QVariant& value) {
     return item;
 }
 
+// The check column's cell: it has no text, so it sorts by its check state,
+// unticked before ticked, which groups the ticked rows.
+class TCheckCell : public QTableWidgetItem {
+public:
+    TCheckCell() {
+        setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        setCheckState(Qt::Checked);
+    }
+    bool operator<(const QTableWidgetItem& other) const override { return checkState() < other.checkState(); }
+};
+
 }  // namespace
 
 void TTrackGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -118,10 +129,7 @@ void TTrackGrid::AddTrackRow(const QString& timeText) {
     insertRow(row);
     const int number = rowCount();
 
-    auto* check = new QTableWidgetItem;
-    check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    check->setCheckState(Qt::Checked);
-    setItem(row, Col(TrackColumn::Chk), check);
+    setItem(row, Col(TrackColumn::Chk), new TCheckCell);
     setItem(row, Col(TrackColumn::Track), ReadOnlyItem(TrackLabelPrefix + QString::number(number)));
     auto* title = new QTableWidgetItem(QStringLiteral("Track") + QString::number(number));
     title->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);

@@ -1,6 +1,8 @@
 // The main window, its pages and dialogs, driven as a person would.
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QHeaderView>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QUrl>
@@ -27,7 +29,27 @@ TEST_F(MainWindowStartTest, StartsIdleWithTheDiscListedAndNothingChosen) {
     EXPECT_TRUE(Item("btnRipCD")->isEnabled());
     EXPECT_FALSE(Item("btnStopRip")->isEnabled());
     EXPECT_FALSE(Find<QLabel>("lblEx")->isVisible());
+    // Placed in the middle of the desktop.
+    const QPoint offCentre = form.frameGeometry().center() - form.screen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 1) << offCentre.x() << ", " << offCentre.y();
     EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, ClickingTheCheckHeaderGroupsTheTickedRows) {
+    Start();
+    PickDisc();
+    Grid().SetTicked(1, false);
+    QHeaderView& header = *Grid().horizontalHeader();
+    const int checkColumn = int(TrackColumn::Chk);
+    const QPoint onCheckHeader(header.sectionViewportPosition(checkColumn) + header.sectionSize(checkColumn) / 2,
+                               header.height() / 2);
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, onCheckHeader);
+    std::vector<std::pair<bool, int>> rows;
+    for (int row = 0; row < Grid().rowCount(); ++row) rows.emplace_back(Grid().IsTicked(row), Grid().TrackNumberOfRow(row));
+    EXPECT_EQ(rows, (std::vector<std::pair<bool, int>>{{false, 2}, {true, 1}, {true, 3}}));
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, onCheckHeader);
+    EXPECT_EQ(Grid().TrackNumberOfRow(2), 2);
+    EXPECT_FALSE(Grid().IsTicked(2));
 }
 
 TEST_F(MainWindowTest, PickingTheDriveListsItsTracks) {
