@@ -25,13 +25,24 @@ void TDiscLookupRunner::Start(metadata::DiscToc toc, std::string mcn, metadata::
     std::thread thread([this, generation, done, toc = std::move(toc), mcn = std::move(mcn),
                         settings = std::move(settings)] {
         metadata::OnlineLookup result = metadata::LookUpOnline(toc, mcn, settings);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            finished_.push_back({generation, std::move(result)});
+        }
         // Queued to the GUI thread; dropped by Qt when this object is gone.
-        QMetaObject::invokeMethod(
-            this, [this, generation, result = std::move(result)] { Deliver(generation, result); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
         *done = true;
     });
     workers_.push_back({std::move(thread), std::move(done)});
+}
+
+void TDiscLookupRunner::Drain() {
+    std::vector<TResult> finished;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        finished.swap(finished_);
+    }
+    for (const TResult& result : finished) Deliver(result.Generation, result.Lookup);
 }
 
 void TDiscLookupRunner::Deliver(int generation, const metadata::OnlineLookup& result) {

@@ -89,8 +89,10 @@ protected:
     }
 
     TCliProgram cli_;
-    TLocalHttpServer server_;
     std::string cue_, out_, discId_;
+    // Declared after what its handler reads, so that it stops (and joins its
+    // threads) before those are destroyed.
+    TLocalHttpServer server_;
 };
 
 }  // namespace
