@@ -205,10 +205,19 @@ void TRipController::btnCDStopClick() {
     view_.SetBusy(false);
 }
 
+// A player whose device cannot be opened (no drive at all) is playing
+// nothing; telling the user so while the program closes would only puzzle.
+void TRipController::StopPlayingQuietly() {
+    try {
+        components_.CDPlayer1.StopPlaying();
+    } catch (const EACSException&) {
+    }
+}
+
 bool TRipController::FormCloseQuery() {
     if (!dialogs_.Ask(view_.Window, QStringLiteral("Close application?"), QStringLiteral("Are you sure?")))
         return false;
     if (currentWriter_) currentWriter_->Stop();
-    RunGuarded(dialogs_, view_.Window, [&] { components_.CDPlayer1.StopPlaying(); });
+    StopPlayingQuietly();
     return true;
 }

@@ -57,6 +57,7 @@ public:
     int CurrentTrack() const { return currentTrack_; }
 
 private:
+    void StopPlayingQuietly();
     bool ValidateRip();
     // The first invalid title among the rows this press would rip, as the
     // message that names its track; nothing when every title can name a file.

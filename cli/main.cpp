@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CliCommand.h"
+#include "libraries/StartUpLibraries.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ void PrintUsage(std::FILE* out) {
 void PrintError(const std::string& message) { std::fprintf(stderr, "lorvane-cli: %s\n", message.c_str()); }
 
 int main(int argc, char** argv) {
+    const TStartUpLibraries libraries;
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         PrintUsage(stderr);

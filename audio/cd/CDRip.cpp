@@ -1,6 +1,5 @@
 #include "cd/CDRip.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,8 +10,6 @@
 static_assert(sizeof(CR_TOCENTRY) == 8, "a table-of-contents entry is 8 bytes");
 static_assert(sizeof(CR_CDROMPARAMS) == 364, "the drive parameter record is 364 bytes");
 
-void TCDRipBinding::TLibraryCloser::operator()(void* handle) const noexcept { dlclose(handle); }
-
 TCDRipBinding::TCDRipBinding(std::string libraryFile, std::unique_ptr<TPlatformFamilyQuery> platform)
     : libraryFile_(std::move(libraryFile)), platform_(std::move(platform)) {}
 
@@ -21,43 +18,21 @@ TCDRipBinding::~TCDRipBinding() { Unload(); }
 // A bare library name is looked for beside the executable first, then through
 // the system's search, which includes the executable's RPATH (the installed
 // library folder).
-static void* OpenLibrary(const std::string& file) {
+static TSharedLibrary OpenLibrary(const std::string& file) {
     if (file.find('/') == std::string::npos) {
         const std::string besideProgram = ProgramFolder() + file;
-        if (access(besideProgram.c_str(), F_OK) == 0) return dlopen(besideProgram.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (access(besideProgram.c_str(), F_OK) == 0) return TSharedLibrary(besideProgram);
     }
-    return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-
-template <typename Entry>
-static bool Resolve(void* handle, const char* name, Entry& entry) {
-    entry = reinterpret_cast<Entry>(dlsym(handle, name));
-    return entry != nullptr;
+    return TSharedLibrary(file);
 }
 
 bool TCDRipBinding::ResolveEntries() {
-    void* h = handle_.get();
-    TCDRipEntries& e = entries_;
+    const TSharedLibrary& library = library_;
+    TCDRipEntries& api = entries_;
     // Every entry is resolved, so that none is left pointing at an old library.
-    bool all = true;
-    all = Resolve(h, "CR_Init", e.CR_Init) && all;
-    all = Resolve(h, "CR_DeInit", e.CR_DeInit) && all;
-    all = Resolve(h, "CR_GetNumCDROM", e.CR_GetNumCDROM) && all;
-    all = Resolve(h, "CR_SetActiveCDROM", e.CR_SetActiveCDROM) && all;
-    all = Resolve(h, "CR_GetCDROMParameters", e.CR_GetCDROMParameters) && all;
-    all = Resolve(h, "CR_ReadToc", e.CR_ReadToc) && all;
-    all = Resolve(h, "CR_GetNumTocEntries", e.CR_GetNumTocEntries) && all;
-    all = Resolve(h, "CR_GetTocEntry", e.CR_GetTocEntry) && all;
-    all = Resolve(h, "CR_IsMediaLoaded", e.CR_IsMediaLoaded) && all;
-    all = Resolve(h, "CR_IsAudioPlaying", e.CR_IsAudioPlaying) && all;
-    all = Resolve(h, "CR_OpenRipper", e.CR_OpenRipper) && all;
-    all = Resolve(h, "CR_RipChunk", e.CR_RipChunk) && all;
-    all = Resolve(h, "CR_CloseRipper", e.CR_CloseRipper) && all;
-    all = Resolve(h, "CR_EjectCD", e.CR_EjectCD) && all;
-    all = Resolve(h, "CR_OpenImage", e.CR_OpenImage) && all;
-    all = Resolve(h, "CR_GetCdText", e.CR_GetCdText) && all;
-    all = Resolve(h, "CR_GetDriveSource", e.CR_GetDriveSource) && all;
-    return all;
+    bool ok = true;
+    LORVANE_CDRIP_ENTRY_POINTS(LORVANE_RESOLVE_ENTRY)
+    return ok;
 }
 
 void TCDRipBinding::WriteSettings() {
@@ -72,27 +47,23 @@ void TCDRipBinding::WriteSettings() {
 
 void TCDRipBinding::LoadRipperLibrary(const std::string& folder) {
     if (RipperLoaded()) return;
-    handle_.reset(OpenLibrary(libraryFile_));
-    if (!handle_) return;
+    library_ = OpenLibrary(libraryFile_);
+    if (!library_.Loaded()) return;
     if (!ResolveEntries()) {
         // A library without every entry point is as good as missing.
-        handle_.reset();
+        library_.Close();
         entries_ = {};
         return;
     }
     settingsPath_ = SettingsFolder(folder) + "cdr.ini";
     WriteSettings();
     entries_.CR_Init(settingsPath_.c_str());
-    // The program's binding unloads at exit. Registered now, after the
-    // library's own static state exists, so that it runs before that state
-    // is destroyed.
-    if (this == &CDRip()) std::atexit([] { CDRip().Unload(); });
 }
 
 void TCDRipBinding::Unload() noexcept {
-    if (!handle_) return;
+    if (!library_.Loaded()) return;
     entries_.CR_DeInit();
-    handle_.reset();
+    library_.Close();
     entries_ = {};
 }
 

@@ -10,27 +10,19 @@
 #include <string>
 
 #include "cd/PlatformFamily.h"
+#include "libraries/SharedLibrary.h"
 #include "cdrip.h"
 
-// One reference per entry point, resolved by name.
+// Every entry point the binding resolves by name; a library lacking one of
+// them counts as not loaded.
+#define LORVANE_CDRIP_ENTRY_POINTS(X)                                                                       \
+    X(CR_Init) X(CR_DeInit) X(CR_GetNumCDROM) X(CR_SetActiveCDROM) X(CR_GetCDROMParameters) X(CR_ReadToc)   \
+    X(CR_GetNumTocEntries) X(CR_GetTocEntry) X(CR_IsMediaLoaded) X(CR_IsAudioPlaying) X(CR_OpenRipper)      \
+    X(CR_RipChunk) X(CR_CloseRipper) X(CR_EjectCD) X(CR_OpenImage) X(CR_GetCdText) X(CR_GetDriveSource)
+
+// One reference per entry point, typed from the library's header.
 struct TCDRipEntries {
-    decltype(&::CR_Init) CR_Init = nullptr;
-    decltype(&::CR_DeInit) CR_DeInit = nullptr;
-    decltype(&::CR_GetNumCDROM) CR_GetNumCDROM = nullptr;
-    decltype(&::CR_SetActiveCDROM) CR_SetActiveCDROM = nullptr;
-    decltype(&::CR_GetCDROMParameters) CR_GetCDROMParameters = nullptr;
-    decltype(&::CR_ReadToc) CR_ReadToc = nullptr;
-    decltype(&::CR_GetNumTocEntries) CR_GetNumTocEntries = nullptr;
-    decltype(&::CR_GetTocEntry) CR_GetTocEntry = nullptr;
-    decltype(&::CR_IsMediaLoaded) CR_IsMediaLoaded = nullptr;
-    decltype(&::CR_IsAudioPlaying) CR_IsAudioPlaying = nullptr;
-    decltype(&::CR_OpenRipper) CR_OpenRipper = nullptr;
-    decltype(&::CR_RipChunk) CR_RipChunk = nullptr;
-    decltype(&::CR_CloseRipper) CR_CloseRipper = nullptr;
-    decltype(&::CR_EjectCD) CR_EjectCD = nullptr;
-    decltype(&::CR_OpenImage) CR_OpenImage = nullptr;
-    decltype(&::CR_GetCdText) CR_GetCdText = nullptr;
-    decltype(&::CR_GetDriveSource) CR_GetDriveSource = nullptr;
+    LORVANE_CDRIP_ENTRY_POINTS(LORVANE_DECLARE_ENTRY)
 };
 
 class TCDRipBinding {
@@ -52,28 +44,24 @@ public:
     // CR_DeInit, then unloading; only when loaded, and only once.
     void Unload() noexcept;
 
-    bool RipperLoaded() const noexcept { return handle_ != nullptr; }
+    bool RipperLoaded() const noexcept { return library_.Loaded(); }
     const TCDRipEntries& Entries() const noexcept { return entries_; }
     // The settings file handed to CR_Init; empty until loaded.
     const std::string& SettingsPath() const noexcept { return settingsPath_; }
 
 private:
-    struct TLibraryCloser {
-        void operator()(void* handle) const noexcept;
-    };
-
     bool ResolveEntries();
     void WriteSettings();
 
     std::string libraryFile_;
     std::unique_ptr<TPlatformFamilyQuery> platform_;
-    std::unique_ptr<void, TLibraryCloser> handle_;
+    TSharedLibrary library_;
     TCDRipEntries entries_;
     std::string settingsPath_;
 };
 
-// The program's one binding. Once loaded, it is unloaded when the program
-// exits, before the library's own state is torn down.
+// The program's one binding. The program's TStartUpLibraries unloads it when
+// main() returns, before the library's own static state is torn down.
 TCDRipBinding& CDRip();
 
 // The folder of the running executable, ending with a separator.

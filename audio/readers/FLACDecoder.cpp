@@ -8,8 +8,6 @@ bool ResolveFLACDecoder(const TSharedLibrary& library, TFLACDecoderApi& api) {
     return ok;
 }
 
-[[maybe_unused]] const bool loadedAtStartUp = (LoadFLACDecoderLibrary(), true);
-
 }  // namespace
 
 TLibraryBinding<TFLACDecoderApi>& FLACDecoderBinding() {

@@ -6,7 +6,7 @@
 #include <FLAC/stream_decoder.h>
 
 #include "writers/FLAC.h"
-#include "writers/SharedLibrary.h"
+#include "libraries/SharedLibrary.h"
 
 #define LORVANE_FLAC_DECODER_ENTRY_POINTS(X)                                                           \
     X(FLAC__stream_decoder_new) X(FLAC__stream_decoder_delete) X(FLAC__stream_decoder_set_md5_checking) \

@@ -8,8 +8,6 @@ bool ResolveMACDecompress(const TSharedLibrary& library, TMACDecompressApi& api)
     return ok;
 }
 
-[[maybe_unused]] const bool loadedAtStartUp = (LoadMACDecompressLibrary(), true);
-
 }  // namespace
 
 TLibraryBinding<TMACDecompressApi>& MACDecompressBinding() {

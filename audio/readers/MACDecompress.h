@@ -5,7 +5,7 @@
 
 #include "MACDllApi.h"
 #include "writers/MACDll.h"
-#include "writers/SharedLibrary.h"
+#include "libraries/SharedLibrary.h"
 
 #define LORVANE_MACDECOMPRESS_ENTRY_POINTS(X)                                              \
     X(c_APEDecompress_Create) X(c_APEDecompress_Destroy) X(c_APEDecompress_GetData)        \

@@ -9,8 +9,6 @@ bool ResolveMpg123(const TSharedLibrary& library, TMpg123Api& api) {
     return ok && api.mpg123_init() == MPG123_OK;
 }
 
-[[maybe_unused]] const bool loadedAtStartUp = (LoadMpg123Library(), true);
-
 }  // namespace
 
 TLibraryBinding<TMpg123Api>& Mpg123Binding() {

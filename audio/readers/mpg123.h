@@ -6,7 +6,7 @@
 
 #include <mpg123.h>
 
-#include "writers/SharedLibrary.h"
+#include "libraries/SharedLibrary.h"
 
 inline constexpr const char* kMpg123LibraryFile = "libmpg123.so.0";
 

@@ -10,8 +10,6 @@ bool ResolveVorbis(const TSharedLibrary& library, TVorbisApi& api) {
     return ok;
 }
 
-[[maybe_unused]] const bool loadedAtStartUp = (LoadVorbisLibrary(), true);
-
 }  // namespace
 
 TLibraryBinding<TVorbisApi>& VorbisBinding() {

@@ -5,7 +5,7 @@
 
 #include <vorbis/codec.h>
 
-#include "writers/SharedLibrary.h"
+#include "libraries/SharedLibrary.h"
 
 inline constexpr const char* kVorbisLibraryFile = "libvorbis.so.0";
 

@@ -8,8 +8,6 @@ bool ResolveFLAC(const TSharedLibrary& library, TFLACApi& api) {
     return ok;
 }
 
-[[maybe_unused]] const bool loadedAtStartUp = (LoadFLACLibrary(), true);
-
 }  // namespace
 
 TLibraryBinding<TFLACApi>& FLACBinding() {

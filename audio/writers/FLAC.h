@@ -5,7 +5,7 @@
 
 #include <FLAC/stream_encoder.h>
 
-#include "writers/SharedLibrary.h"
+#include "libraries/SharedLibrary.h"
 
 inline constexpr const char* kFLACLibraryFile = "libFLAC.so.12";
 

@@ -10,8 +10,6 @@ bool ResolveMACDll(const TSharedLibrary& library, TMACDllApi& api) {
     return ok;
 }
 
-[[maybe_unused]] const bool loadedAtStartUp = (LoadMACDllLibrary(), true);
-
 }  // namespace
 
 TLibraryBinding<TMACDllApi>& MACDllBinding() {

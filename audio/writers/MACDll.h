@@ -11,7 +11,7 @@
 #include <string>
 
 #include "MACDllApi.h"
-#include "writers/SharedLibrary.h"
+#include "libraries/SharedLibrary.h"
 
 inline constexpr const char* kMACDllLibraryFile = "libMACDll.so";
 

@@ -10,8 +10,6 @@ bool ResolveVorbisEnc(const TSharedLibrary& library, TVorbisEncApi& api) {
     return ok;
 }
 
-[[maybe_unused]] const bool loadedAtStartUp = (LoadVorbisEncLibrary(), true);
-
 }  // namespace
 
 TLibraryBinding<TVorbisEncApi>& VorbisEncBinding() {

@@ -5,7 +5,7 @@
 
 #include <vorbis/vorbisenc.h>
 
-#include "writers/SharedLibrary.h"
+#include "libraries/SharedLibrary.h"
 
 inline constexpr const char* kVorbisEncLibraryFile = "libvorbisenc.so.2";
 

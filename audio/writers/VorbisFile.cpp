@@ -10,8 +10,6 @@ bool ResolveVorbisFile(const TSharedLibrary& library, TVorbisFileApi& api) {
     return ok;
 }
 
-[[maybe_unused]] const bool loadedAtStartUp = (LoadVorbisFileLibrary(), true);
-
 }  // namespace
 
 TLibraryBinding<TVorbisFileApi>& VorbisFileBinding() {

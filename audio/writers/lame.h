@@ -5,7 +5,7 @@
 
 #include <lame/lame.h>
 
-#include "writers/SharedLibrary.h"
+#include "libraries/SharedLibrary.h"
 
 inline constexpr const char* kLameLibraryFile = "libmp3lame.so.0";
 

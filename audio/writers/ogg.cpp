@@ -9,8 +9,6 @@ bool ResolveOgg(const TSharedLibrary& library, TOggApi& api) {
 }
 
 // Loaded when the program starts.
-[[maybe_unused]] const bool loadedAtStartUp = (LoadOggLibrary(), true);
-
 }  // namespace
 
 TLibraryBinding<TOggApi>& OggBinding() {

@@ -5,7 +5,7 @@
 
 #include <ogg/ogg.h>
 
-#include "writers/SharedLibrary.h"
+#include "libraries/SharedLibrary.h"
 
 inline constexpr const char* kOggLibraryFile = "libogg.so.0";
 

@@ -20,6 +20,7 @@
 #include "cd/ACS_CDROM.h"
 #include "verify/PcmTap.h"
 #include "verify/TrackChecksummer.h"
+#include "libraries/StartUpLibraries.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ double ReadTrackSeconds(TACSInput& input, int64_t& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const TStartUpLibraries libraries;
     const int minutes = argc > 1 ? std::atoi(argv[1]) : 10;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     const auto folder = std::filesystem::temp_directory_path() / ("lorvane-cd-bench-" + std::to_string(getpid()));

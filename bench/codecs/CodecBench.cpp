@@ -21,6 +21,7 @@
 #include "writers/ACS_FLAC.h"
 #include "writers/ACS_LAME.h"
 #include "writers/ACS_Vorbis.h"
+#include "libraries/StartUpLibraries.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const TStartUpLibraries libraries;
     if (argc != 4 && argc != 5) return Usage();
     const std::string command = argv[1];
     if (command == "synth" && argc == 4) {

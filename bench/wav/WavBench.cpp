@@ -12,6 +12,7 @@
 
 #include "support/RunWriter.h"
 #include "writers/ACS_Wave.h"
+#include "libraries/StartUpLibraries.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    const TStartUpLibraries libraries;
     const std::string type = argc == 4 ? argv[1] : "";
     if (type != "pcm" && type != "adpcm") {
         std::fputs("usage: wav_bench pcm|adpcm IN.raw OUT.wav\n", stderr);

@@ -299,4 +299,12 @@ TEST_F(RipQueueTest, CloseQueryDuringARipKeepsItRunningOnNoAndStopsItOnYes) {
     EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
 }
 
+TEST_F(RipQueueTest, ClosingWithNoDriveAtAllShowsNoError) {
+    // The catalogue lists no image, and the machine has no drive.
+    ASSERT_TRUE(WriteProfileString(folder_.File("cdr.ini"), "Images", "Image1", ""));
+    Start();
+    EXPECT_TRUE(form_->close());
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
+}
+
 }  // namespace

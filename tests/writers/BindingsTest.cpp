@@ -2,12 +2,16 @@
 
 #include <string>
 
+#include "cd/CDRip.h"
+#include "libraries/StartUpLibraries.h"
 #include "support/ExpectMessage.h"
 #include "writers/ACS_FLAC.h"
 #include "writers/ACS_LAME.h"
+#include "writers/ACS_MAC.h"
 #include "writers/ACS_Vorbis.h"
 #include "writers/Codec.h"
 #include "writers/FLAC.h"
+#include "writers/MACDll.h"
 #include "writers/VorbisEnc.h"
 #include "writers/VorbisFile.h"
 #include "writers/lame.h"
@@ -96,6 +100,40 @@ TEST(Bindings, LameStaysLoadedUntilTheLastMP3WriterGoes) {
     }
     EXPECT_FALSE(LameLoaded());
     EXPECT_EQ(Lame().lame_init, nullptr);
+}
+
+// Run in a child process, which may unload what the whole suite relies on.
+// Exits with the number of the first check that failed.
+int LoadAtStartUpThenUnloadEverything() {
+    // Nothing is loaded until a program's start-up object loads it.
+    UnloadFLACLibrary();
+    try {
+        TFLACOut unloaded;
+        return 1;
+    } catch (const EACSException& e) {
+        if (std::string(e.what()) != "libFLAC.so.12 library could not be loaded.") return 2;
+    }
+    {
+        const TStartUpLibraries libraries;
+        if (!FLACLoaded() || !MACLoaded() || !OggLoaded() || !VorbisLoaded() || !VorbisEncLoaded() ||
+            !VorbisFileLoaded())
+            return 3;
+        TFLACOut flac;
+        TVorbisOut vorbis;
+        TMACOut ape;
+        CDRip().LoadRipperLibrary(ProgramFolder());
+        if (!CDRip().RipperLoaded()) return 4;
+    }
+    // At the end the CD-ripper library is de-initialised and unloaded with the
+    // encoder libraries, not left to the process's exit handlers.
+    if (CDRip().RipperLoaded() || FLACLoaded() || MACLoaded() || OggLoaded() || VorbisLoaded() ||
+        VorbisEncLoaded() || VorbisFileLoaded())
+        return 5;
+    return 0;
+}
+
+TEST(StartUpLibrariesDeathTest, LoadedByTheStartUpObjectAndAllUnloadedWhenItGoes) {
+    EXPECT_EXIT(std::exit(LoadAtStartUpThenUnloadEverything()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "UserDialogs.h"
 #include "cd/CDRip.h"
 #include "support/Ffprobe.h"
+#include "libraries/StartUpLibraries.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void ClickItem(TMainForm& form, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const TStartUpLibraries libraries;
     if (argc != 2) return 2;
     QApplication application(argc, argv);
     ConfigureApplication(application);

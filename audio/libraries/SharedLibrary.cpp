@@ -1,4 +1,4 @@
-#include "writers/SharedLibrary.h"
+#include "libraries/SharedLibrary.h"
 
 #include <dlfcn.h>
 
