@@ -54,8 +54,10 @@ TMainForm::TMainForm(TUserDialogs& dialogs, std::unique_ptr<TRipComponents> comp
 
     BuildStatusBar();
     controller_ = new TRipController(
-        *components_, dialogs_, {this, ripPage_, settingsPage_, lblEx_, [this](bool busy) { SetBusy(busy); }}, this);
+        *components_, dialogs_, {this, ripPage_, settingsPage_, lblEx_, lblVerification_, [this](bool busy) { SetBusy(busy); }},
+        this);
     auto* writerEvents = new TWriterEvents(*controller_, this);
+    writerEvents->Bind(components_->TestPass);
     for (const TOutputFormat& format : components_->Formats()) writerEvents->Bind(*format.Writer);
     BuildMainToolbar();
 
@@ -66,7 +68,10 @@ TMainForm::TMainForm(TUserDialogs& dialogs, std::unique_ptr<TRipComponents> comp
     resize(604, 477);
     SetBusy(false);
 
-    optionsDialog_ = new TfrmOP(dialogs_, this);
+    optionsDialog_ = new TfrmOP(dialogs_,
+                                {&components_->ReadCDIn, [this] { return ripPage_->DriveChosen(); },
+                                 [this] { return busy_; }},
+                                this);
     aboutDialog_ = new TFormAbout(this);
 }
 
@@ -134,12 +139,17 @@ void TMainForm::BuildStatusBar() {
     lblEx_ = new QLabel;
     lblEx_->setObjectName(QStringLiteral("lblEx"));
     lblEx_->setStyleSheet(QStringLiteral("QLabel { color: #ff7060; font-weight: bold; }"));
+    lblVerification_ = new QLabel;
+    lblVerification_->setObjectName(QStringLiteral("lblVerification"));
     statusBar()->addWidget(lblNotice_);
+    statusBar()->addWidget(lblVerification_);
     statusBar()->addWidget(lblEx_, 1);
+    lblVerification_->hide();  // shown when a rip has been verified
     lblEx_->hide();  // shown when a writer reports an error
 }
 
 void TMainForm::SetBusy(bool busy) {
+    busy_ = busy;
     ripPage_->SetBusy(busy);
     btnRipCD_->setEnabled(!busy);
     btnStopRip_->setEnabled(busy);

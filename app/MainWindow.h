@@ -62,8 +62,10 @@ private:
     QAction* btnOpenImage_ = nullptr;
     QLabel* lblNotice_ = nullptr;
     QLabel* lblEx_ = nullptr;
+    QLabel* lblVerification_ = nullptr;
     TRipController* controller_ = nullptr;
     TfrmOP* optionsDialog_ = nullptr;
     TFormAbout* aboutDialog_ = nullptr;
     bool shown_ = false;
+    bool busy_ = false;
 };

@@ -8,15 +8,41 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "DiscLookupSettings.h"
 #include "NamedWidgets.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "UserDialogs.h"
+#include "VerificationSettings.h"
+#include "cd/ACS_CDROM.h"
+#include "verify/DriveOffsetProbe.h"
+#include "verify/DriveOffsetStore.h"
+#include "verify/ProgramIdentity.h"
 
-TfrmOP::TfrmOP(TUserDialogs& dialogs, QWidget* parent)
+namespace {
+
+// The range offset detection searches; every known drive lies well inside it.
+constexpr int OffsetLimit = 3000;
+
+// Reads the disc in `drive` through a CD input of its own (the window's stays
+// untouched) and asks the database at `url`; any failure becomes the probe's reason.
+verify::DriveOffsetProbe ProbeOnWorker(const std::shared_ptr<TCDIn>& cd, const std::string& url) {
+    try {
+        return verify::ProbeDriveOffset(*cd, url, verify::ProgramUserAgent());
+    } catch (const std::exception& e) {
+        verify::DriveOffsetProbe failed;
+        failed.reason = e.what();
+        return failed;
+    }
+}
+
+}  // namespace
+
+TfrmOP::TfrmOP(TUserDialogs& dialogs, TOffsetDrive drive, QWidget* parent)
     : QDialog(parent),
       dialogs_(dialogs),
       chkEjectCD_(NamedCheckBox(QStringLiteral("Auto eject CD"), QStringLiteral("chkEjectCD"))),
@@ -29,12 +55,23 @@ TfrmOP::TfrmOP(TUserDialogs& dialogs, QWidget* parent)
       chkLookUpOnline_(NamedCheckBox(QStringLiteral("Look up discs online"), QStringLiteral("chkLookUpOnline"))),
       edtMusicBrainzUrl_(new QLineEdit),
       edtGnudbUrl_(new QLineEdit),
-      edtGnudbEmail_(new QLineEdit) {
+      edtGnudbEmail_(new QLineEdit),
+      chkAccurateRip_(NamedCheckBox(QStringLiteral("Check rips with AccurateRip"), QStringLiteral("chkAccurateRip"))),
+      edtAccurateRipUrl_(new QLineEdit),
+      chkTestAndCopy_(NamedCheckBox(QStringLiteral("Test && Copy (read every track twice)"),
+                                    QStringLiteral("chkTestAndCopy"))),
+      lblOffsetDrive_(new QLabel),
+      spnReadOffset_(new QSpinBox),
+      btnDetect_(new QPushButton(QStringLiteral("Detect"))),
+      lblDetectResult_(new QLabel),
+      btnSave_(new QPushButton(QStringLiteral("Save"))),
+      btnCancel_(new QPushButton(QStringLiteral("Cancel"))),
+      drive_(std::move(drive)) {
     setObjectName(QStringLiteral("frmOP"));
     setWindowTitle(QStringLiteral("Option"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
-    setFixedSize(332, 463);
+    setFixedSize(360, 700);
 
     tbCPUage_->setObjectName(QStringLiteral("tbCPUage"));
     tbCPUage_->setRange(1, 3);
@@ -49,14 +86,12 @@ TfrmOP::TfrmOP(TUserDialogs& dialogs, QWidget* parent)
     cpuRow->addWidget(chkAutoCPU_);
     cpuRow->addStretch();
 
-    auto* save = new QPushButton(QStringLiteral("Save"));
-    save->setObjectName(QStringLiteral("btnSave"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    btnSave_->setObjectName(QStringLiteral("btnSave"));
+    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    buttons->addWidget(btnSave_);
+    buttons->addWidget(btnCancel_);
 
     auto* group = new QGroupBox(QStringLiteral("General option"));
     auto* column = new QVBoxLayout(group);
@@ -82,14 +117,111 @@ TfrmOP::TfrmOP(TUserDialogs& dialogs, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(lookup);
+    layout->addWidget(BuildVerificationGroup());
     layout->addLayout(buttons);
 
     connect(chkAutoCPU_, &QCheckBox::toggled, this, &TfrmOP::UpdateSliderEnabled);
-    connect(save, &QPushButton::clicked, this, &TfrmOP::Save);
+    connect(btnSave_, &QPushButton::clicked, this, &TfrmOP::Save);
     // Cancel and the close button both close without writing.
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnDetect_, &QPushButton::clicked, this, &TfrmOP::Detect);
+    connect(chkAccurateRip_, &QCheckBox::toggled, edtAccurateRipUrl_, &QWidget::setEnabled);
 
     LoadFromStore();
+}
+
+QWidget* TfrmOP::BuildVerificationGroup() {
+    edtAccurateRipUrl_->setObjectName(QStringLiteral("edtAccurateRipUrl"));
+    lblOffsetDrive_->setObjectName(QStringLiteral("lblOffsetDrive"));
+    lblOffsetDrive_->setWordWrap(true);
+    spnReadOffset_->setObjectName(QStringLiteral("spnReadOffset"));
+    spnReadOffset_->setRange(-OffsetLimit, OffsetLimit);
+    spnReadOffset_->setSuffix(QStringLiteral(" samples"));
+    btnDetect_->setObjectName(QStringLiteral("btnDetectOffset"));
+    lblDetectResult_->setObjectName(QStringLiteral("lblDetectResult"));
+    lblDetectResult_->setWordWrap(true);
+
+    auto* offsetRow = new QHBoxLayout;
+    offsetRow->addWidget(spnReadOffset_, 1);
+    offsetRow->addWidget(btnDetect_);
+
+    auto* group = new QGroupBox(QStringLiteral("Accurate rips"));
+    auto* form = new QFormLayout(group);
+    form->addRow(chkAccurateRip_);
+    form->addRow(QStringLiteral("AccurateRip:"), edtAccurateRipUrl_);
+    form->addRow(chkTestAndCopy_);
+    form->addRow(lblOffsetDrive_);
+    form->addRow(offsetRow);
+    form->addRow(lblDetectResult_);
+    return group;
+}
+
+void TfrmOP::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ShowDrive();
+}
+
+void TfrmOP::ShowDrive() {
+    try {
+        const bool chosen = drive_.DriveChosen();
+        const std::string name = chosen ? drive_.Cd->DriveName() : std::string();
+        if (name != shownDrive_) {
+            shownDrive_ = name;
+            spnReadOffset_->setValue(chosen ? verify::StoredReadOffset(name).value_or(0) : 0);
+            lblDetectResult_->clear();
+        }
+        lblOffsetDrive_->setText(chosen ? QStringLiteral("Read offset of %1:").arg(QString::fromStdString(name))
+                                        : QStringLiteral("Read offset: choose a drive first."));
+    } catch (const std::exception& e) {
+        dialogs_.ShowError(this, QString::fromUtf8(e.what()));
+    }
+    UpdateOffsetEnabled();
+}
+
+void TfrmOP::UpdateOffsetEnabled() {
+    const bool chosen = !shownDrive_.empty();
+    spnReadOffset_->setEnabled(chosen && !detecting_);
+    btnDetect_->setEnabled(chosen && !detecting_ && !drive_.Ripping());
+    btnSave_->setEnabled(!detecting_);
+    btnCancel_->setEnabled(!detecting_);
+}
+
+void TfrmOP::Detect() {
+    if (detecting_ || shownDrive_.empty() || drive_.Ripping()) return;
+    try {
+        TCDIn& window = *drive_.Cd;
+        auto cd = std::make_shared<TCDIn>(window.Binding(), window.ProgramFolder());
+        cd->SetCurrentDrive(window.CurrentDrive());
+        const std::string url = edtAccurateRipUrl_->text().trimmed().isEmpty()
+                                    ? ReadVerificationChoices().AccurateRipUrl.toStdString()
+                                    : edtAccurateRipUrl_->text().trimmed().toStdString();
+        detecting_ = true;
+        lblDetectResult_->setText(QStringLiteral("Reading the disc and asking the AccurateRip database…"));
+        UpdateOffsetEnabled();
+        jobs_.Start<verify::DriveOffsetProbe>([cd, url] { return ProbeOnWorker(cd, url); },
+                                              [this](verify::DriveOffsetProbe& probe) { DetectionFinished(probe); });
+    } catch (const std::exception& e) {
+        detecting_ = false;
+        UpdateOffsetEnabled();
+        dialogs_.ShowError(this, QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmOP::DetectionFinished(const verify::DriveOffsetProbe& probe) {
+    detecting_ = false;
+    QString text = QString::fromStdString(verify::DescribeProbe(probe));
+    if (probe.status == verify::DriveOffsetProbe::Status::Found) {
+        spnReadOffset_->setValue(static_cast<int>(probe.detection.offset));
+        text += QStringLiteral(" \"Save\" keeps it for this drive.");
+    }
+    lblDetectResult_->setText(text);
+    UpdateOffsetEnabled();
+}
+
+void TfrmOP::reject() {
+    // The detection reads the drive; closing now would let a rip start on it.
+    if (detecting_) return;
+    QDialog::reject();
 }
 
 void TfrmOP::LoadFromStore() {
@@ -104,6 +236,11 @@ void TfrmOP::LoadFromStore() {
         edtMusicBrainzUrl_->setText(lookup.MusicBrainzUrl);
         edtGnudbUrl_->setText(lookup.GnudbUrl);
         edtGnudbEmail_->setText(lookup.GnudbEmail);
+        const TVerificationChoices verification = ReadVerificationChoices();
+        chkAccurateRip_->setChecked(verification.AccurateRip);
+        edtAccurateRipUrl_->setText(verification.AccurateRipUrl);
+        edtAccurateRipUrl_->setEnabled(verification.AccurateRip);
+        chkTestAndCopy_->setChecked(verification.TestAndCopy);
         UpdateSliderEnabled();
         if (chkAutoCPU_->isChecked()) return;  // the slider stays at 1
 
@@ -134,6 +271,11 @@ void TfrmOP::Save() {
         WriteSetting(SettingKey::CpuInterval, QString::number(tbCPUage_->value()));
         WriteDiscLookupChoices({chkLookUpOnline_->isChecked(), edtMusicBrainzUrl_->text(), edtGnudbUrl_->text(),
                                 edtGnudbEmail_->text()});
+        WriteVerificationChoices(
+            {chkAccurateRip_->isChecked(), edtAccurateRipUrl_->text(), chkTestAndCopy_->isChecked()});
+        // A drive gets an entry once its offset is other than the one it reads as.
+        if (!shownDrive_.empty() && spnReadOffset_->value() != verify::StoredReadOffset(shownDrive_).value_or(0))
+            verify::StoreReadOffset(shownDrive_, spnReadOffset_->value());
         accept();
     } catch (const std::exception& e) {
         dialogs_.ShowError(this, QString::fromStdString(e.what()));

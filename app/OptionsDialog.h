@@ -1,26 +1,63 @@
 // The options dialog: eject when the queue is done, the "Auto wizard"
-// behaviour of a refused rip, worker pacing, overwrite protection, and the
-// disc lookup (online or not, the servers, gnudb's e-mail address).
+// behaviour of a refused rip, worker pacing, overwrite protection, the
+// disc lookup (online or not, the servers, gnudb's e-mail address) and rip
+// verification (AccurateRip on or off and its address, Test & Copy, and the
+// read offset of the chosen drive with its "Detect" button).
 // It reads the settings store once, when it is created, and writes it on
 // "Save". It is created once and only hidden when closed, so it shows the
-// choices as the user last left them, saved or not.
+// choices as the user last left them, saved or not; the read offset is read
+// again whenever the dialog opens for another drive than last time.
+//
+// "Detect" finds the drive's offset on a worker thread with its own CD input
+// (the window stays usable); while it reads the disc the dialog cannot be
+// closed, so no rip can start on the same drive meanwhile.
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <string>
+
+#include "WorkerJobs.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSlider;
+class QSpinBox;
+class TCDIn;
 class TUserDialogs;
+namespace verify {
+struct DriveOffsetProbe;
+}
+
+// What the dialog asks the window about the drive whose offset it shows.
+struct TOffsetDrive {
+    TCDIn* Cd;                           // the window's CD input; its current drive is the chosen one
+    std::function<bool()> DriveChosen;  // a drive is chosen in the drive list
+    std::function<bool()> Ripping;      // the rip queue is running
+};
 
 class TfrmOP : public QDialog {
     Q_OBJECT
 public:
-    TfrmOP(TUserDialogs& dialogs, QWidget* parent = nullptr);
+    TfrmOP(TUserDialogs& dialogs, TOffsetDrive drive, QWidget* parent = nullptr);
+
+    bool Detecting() const { return detecting_; }
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* BuildVerificationGroup();
     void LoadFromStore();
     void UpdateSliderEnabled();
+    // Shows the chosen drive's stored offset when the drive changed.
+    void ShowDrive();
+    void UpdateOffsetEnabled();
+    void Detect();
+    void DetectionFinished(const verify::DriveOffsetProbe& probe);
     void Save();
 
     TUserDialogs& dialogs_;
@@ -34,4 +71,19 @@ private:
     QLineEdit* edtMusicBrainzUrl_;
     QLineEdit* edtGnudbUrl_;
     QLineEdit* edtGnudbEmail_;
+    QCheckBox* chkAccurateRip_;
+    QLineEdit* edtAccurateRipUrl_;
+    QCheckBox* chkTestAndCopy_;
+    QLabel* lblOffsetDrive_;
+    QSpinBox* spnReadOffset_;
+    QPushButton* btnDetect_;
+    QLabel* lblDetectResult_;
+    QPushButton* btnSave_;
+    QPushButton* btnCancel_;
+
+    TOffsetDrive drive_;
+    std::string shownDrive_;  // the drive whose offset is shown; empty: none
+    bool detecting_ = false;
+    // Last: its destructor waits for a detection still reading.
+    TWorkerJobs jobs_;
 };

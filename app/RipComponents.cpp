@@ -37,13 +37,15 @@ TRipComponents::TRipComponents(TCDRipBinding& binding, const std::string& progra
     // The CD player's volume is left alone: the design values of 0 would
     // silence the drive's analogue output at every start.
 
+    TestPass.SetInput(&Tap);
     for (const TOutputFormat& format : formats_) {
-        format.Writer->SetInput(&ReadCDIn);
+        format.Writer->SetInput(&Tap);
         format.Writer->SetSuspendWhenIdle(true);
     }
 }
 
 TRipComponents::~TRipComponents() {
+    TestPass.Stop();
     for (const TOutputFormat& format : formats_) format.Writer->Stop();
 }
 

@@ -1,7 +1,8 @@
 // The components of the main window, created with it and living as long as
-// it: the CD input shared by the writers, the CD player, and the writer of
-// each output format of the rip step's format table, made with its design
-// values. Creating them loads their libraries; a missing one raises its
+// it: the CD input shared by the writers, the tap through which they read it
+// (so that every rip is checksummed on its way), the CD player, the test
+// pass of Test & Copy, and the writer of each output format of the rip
+// step's format table, made with its design values. Creating them loads their libraries; a missing one raises its
 // "could not be loaded" error here.
 #pragma once
 
@@ -17,6 +18,8 @@
 #include "writers/ACS_Vorbis.h"
 #include "writers/ACS_Wave.h"
 #include "rip/RipFormat.h"
+#include "verify/PcmTap.h"
+#include "verify/TestPassOutput.h"
 
 // One entry of the format list: the format and the window's writer of it.
 struct TOutputFormat {
@@ -46,7 +49,11 @@ public:
     // Declared first: the writers read from it and are destroyed before it,
     // and the player asks it what each drive number reads.
     TCDIn ReadCDIn;
+    // What the writers and the test pass read: the CD input, unchanged.
+    TPcmTap Tap{ReadCDIn};
     TCDPlayer CDPlayer1;
+    // Reads a track only to checksum it (the first read of Test & Copy).
+    TTestPassOutput TestPass;
 
 private:
     // One per format of RipFormats(), in its order.

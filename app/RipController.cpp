@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <algorithm>
 
 #include "EncoderSettingsPage.h"
 #include "RipComponents.h"
@@ -25,7 +26,11 @@ const QString SameNameText = QStringLiteral(
 
 TRipController::TRipController(TRipComponents& components, TUserDialogs& dialogs, TView view,
                                QObject* parent)
-    : QObject(parent), components_(components), dialogs_(dialogs), view_(std::move(view)) {
+    : QObject(parent),
+      components_(components),
+      dialogs_(dialogs),
+      view_(std::move(view)),
+      verifier_(components_.ReadCDIn, components_.Tap, {&view_.Page->Grid(), view_.SummaryLabel, view_.ErrorLabel}) {
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setSingleShot(true);
     timer_.setInterval(1000);
@@ -50,6 +55,7 @@ void TRipController::btnConvertCDClick() {
         return;
     }
     view_.SetBusy(false);
+    verifier_.RipEnded(true);
     dialogs_.Inform(view_.Window, QStringLiteral("Finished"), FinishedText);
     if (ReadBoolSetting(SettingKey::EjectCD)) components_.ReadCDIn.Eject();
 }
@@ -119,21 +125,43 @@ std::optional<int> TRipController::NextQueuedRow() const {
 
 void TRipController::RipTrack(int track) {
     const QString folder = view_.Page->OutputFolder();
+    if (folder.isEmpty() || !components_.FormatNamed(view_.Page->FormatName()) || !view_.Page->Grid().RowOfTrack(track))
+        return;
+    currentTrack_ = track;
+    view_.ErrorLabel->hide();
+    verifier_.Prepare(folder);
+    if (!verifier_.TestAndCopy()) {
+        StartCopyPass(track);
+        return;
+    }
+    verifier_.BeginPass(track, TRipVerifier::Pass::Test);
+    TCDIn& cd = components_.ReadCDIn;
+    cd.SetStartTrack(track);
+    cd.SetEndTrack(track);
+    components_.TestPass.Run();
+    // As for a writer below: recorded once the run is on.
+    currentWriter_ = &components_.TestPass;
+    stopped_ = false;
+    runTrack_[&components_.TestPass] = track;
+}
+
+void TRipController::StartCopyPass(int track) {
     const TOutputFormat* format = components_.FormatNamed(view_.Page->FormatName());
     const std::optional<int> row = view_.Page->Grid().RowOfTrack(track);
-    if (folder.isEmpty() || !format || !row) return;
+    if (!format || !row) return;
     TACSFileOut& writer = *format->Writer;
     const QString title = view_.Page->Grid().Title(*row);
+    const QString path = OutputPath(*format, title);
 
-    currentTrack_ = track;
     ApplyPacing(writer);
-    view_.ErrorLabel->hide();
+    verifier_.BeginPass(track, TRipVerifier::Pass::Copy);
     StartRipStep(components_.ReadCDIn, writer,
-                 {format->Format, track, title.toStdString(), OutputPath(*format, title).toStdString(), TagChoice()});
+                 {format->Format, track, title.toStdString(), path.toStdString(), TagChoice()});
     // Recorded only once the run is on: a writer still busy with a stopped
     // run refuses it, and that run's late events must keep their own row.
     // Every event of this run is queued, so it is handled after this point.
     currentWriter_ = &writer;
+    currentFile_ = path;
     stopped_ = false;
     runTrack_[&writer] = track;
 }
@@ -176,7 +204,8 @@ void TRipController::WriterProgress(TACSOutput* writer, int percent) {
     TTrackGrid& grid = view_.Page->Grid();
     grid.SetProgressValue(*row, std::max(0, percent));
     // The row is looked up again: while the grid is sorted by progress it moves.
-    if (const std::optional<int> moved = RowOfRun(writer)) grid.SetStatus(*moved, RowStatus::Progress);
+    const QString status = writer == &components_.TestPass ? RowStatus::Testing : RowStatus::Progress;
+    if (const std::optional<int> moved = RowOfRun(writer)) grid.SetStatus(*moved, status);
 }
 
 void TRipController::WriterDone(TACSOutput* writer) {
@@ -187,9 +216,33 @@ void TRipController::WriterDone(TACSOutput* writer) {
         grid.SetStatus(*row, RowStatus::UserCancel);
         return;
     }
+    if (writer == &components_.TestPass) {
+        TestPassDone(*row);
+        return;
+    }
     grid.SetStatus(*row, RowStatus::Done);
+    if (writer == currentWriter_) verifier_.TrackCopied(grid.TrackNumberOfRow(*row), QFileInfo(currentFile_).fileName());
     // After "Stop" (or for an earlier writer's late event) the queue stays idle.
     if (writer == currentWriter_ && !stopped_) timer_.start();
+}
+
+void TRipController::TestPassDone(int row) {
+    TTrackGrid& grid = view_.Page->Grid();
+    // Only the current run goes on to its copy; a stopped one copies nothing.
+    if (currentWriter_ != &components_.TestPass || stopped_) {
+        grid.SetStatus(row, RowStatus::UserCancel);
+        return;
+    }
+    verifier_.TestPassed();
+    grid.SetProgressValue(row, 0);
+    grid.SetStatus(row, RowStatus::Progress);
+    try {
+        StartCopyPass(grid.TrackNumberOfRow(row));
+    } catch (const std::exception& e) {
+        grid.SetStatus(row, RowStatus::Failed);
+        view_.SetBusy(false);
+        dialogs_.ShowError(view_.Window, QString::fromUtf8(e.what()));
+    }
 }
 
 void TRipController::WriterFailed(TACSOutput* writer, const QString& message) {
@@ -203,6 +256,7 @@ void TRipController::btnCDStopClick() {
     stopped_ = true;
     if (currentWriter_) currentWriter_->Stop();
     view_.SetBusy(false);
+    verifier_.RipEnded(false);
 }
 
 // A player whose device cannot be opened (no drive at all) is playing

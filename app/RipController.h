@@ -4,6 +4,9 @@
 // the row's progress and status; a track finished at 100 per cent arms a
 // one-second one-shot timer whose tick presses "RipCD" again, until no ticked
 // "None" or "Failed" row is left and "Convert was finished!" is shown.
+// With Test & Copy each track is first read by the test pass ("Testing"),
+// then copied. Every pass is checksummed for the rip's verification
+// (RipVerifier.h).
 //
 // Runs on the GUI thread only; the writers' events reach it through
 // TWriterEvents (WriterEvents.h).
@@ -14,6 +17,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+
+#include "RipVerifier.h"
 
 class QLabel;
 class QWidget;
@@ -34,7 +39,8 @@ public:
         QWidget* Window;
         TRipPage* Page;
         TEncoderSettingsPage* Settings;
-        QLabel* ErrorLabel;  // the status bar's second label
+        QLabel* ErrorLabel;    // the status bar's error label
+        QLabel* SummaryLabel;  // the status bar's verification summary
         std::function<void(bool busy)> SetBusy;
     };
 
@@ -67,6 +73,9 @@ private:
     std::optional<int> NextQueuedRow() const;
     bool IsQueued(int row) const;
     void RipTrack(int track);
+    // The read that writes the file (after the test pass, with Test & Copy).
+    void StartCopyPass(int track);
+    void TestPassDone(int row);
     // The file a row titled `title` is written to in the chosen folder.
     QString OutputPath(const TOutputFormat& format, const QString& title) const;
     // The tags the settings ask for.
@@ -79,8 +88,10 @@ private:
     TUserDialogs& dialogs_;
     TView view_;
     QTimer timer_;
+    TRipVerifier verifier_;
     int currentTrack_ = 0;
-    TACSFileOut* currentWriter_ = nullptr;
+    TACSOutput* currentWriter_ = nullptr;
+    QString currentFile_;  // the file the current copy pass writes
     // Set by "Stop": a stopped run's done event must not restart the queue.
     bool stopped_ = false;
     // The track each writer was last started for, so that a late event of an

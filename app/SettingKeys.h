@@ -36,6 +36,14 @@ inline constexpr char MusicBrainzUrl[] = "musicBrainzUrl";
 inline constexpr char GnudbUrl[] = "gnudbUrl";
 inline constexpr char GnudbEmail[] = "gnudbEmail";
 
+// Rip verification, written by "Save" of the options dialog. Texts; the
+// AccurateRip flag is "1" or "0" because it is on while missing, Test & Copy
+// a flag. A drive's read offset is kept apart, in the store the command line
+// shares (verify/DriveOffsetStore.h).
+inline constexpr char AccurateRip[] = "accurateRip";
+inline constexpr char AccurateRipUrl[] = "accurateRipUrl";
+inline constexpr char TestAndCopy[] = "testAndCopy";
+
 }  // namespace SettingKey
 
 // What ReadSetting returns for a text value that does not exist. A stored

@@ -22,7 +22,7 @@ constexpr ColumnSpec Columns[] = {
     {TrackColumn::Chk, "", 20},      {TrackColumn::Track, "Track", 60},
     {TrackColumn::OutName, "Title", 156}, {TrackColumn::Timer, "Time", 80},
     {TrackColumn::Prog, "Progress", 160}, {TrackColumn::Status, "Status", 80},
-    {TrackColumn::Artist, "Artist", 140},
+    {TrackColumn::AccurateRip, "AccurateRip", 110}, {TrackColumn::Artist, "Artist", 140},
 };
 
 constexpr QAbstractItemView::EditTriggers EditableTriggers =
@@ -137,6 +137,7 @@ void TTrackGrid::AddTrackRow(const QString& timeText) {
     setItem(row, Col(TrackColumn::Timer), ReadOnlyItem(timeText));
     setItem(row, Col(TrackColumn::Prog), ReadOnlyItem(0));
     setItem(row, Col(TrackColumn::Status), ReadOnlyItem(RowStatus::None));
+    setItem(row, Col(TrackColumn::AccurateRip), ReadOnlyItem(QString()));
     auto* artist = new QTableWidgetItem;
     artist->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
     setItem(row, Col(TrackColumn::Artist), artist);
@@ -203,6 +204,18 @@ QString TTrackGrid::Status(int row) const {
 
 void TTrackGrid::SetStatus(int row, const QString& status) {
     if (QTableWidgetItem* cell = Cell(row, TrackColumn::Status)) cell->setText(status);
+}
+
+QString TTrackGrid::Verification(int row) const {
+    const QTableWidgetItem* cell = Cell(row, TrackColumn::AccurateRip);
+    return cell ? cell->text() : QString();
+}
+
+void TTrackGrid::SetVerification(int row, const QString& text) {
+    if (QTableWidgetItem* cell = Cell(row, TrackColumn::AccurateRip)) {
+        cell->setText(text);
+        cell->setToolTip(text);
+    }
 }
 
 int TTrackGrid::ProgressValue(int row) const {

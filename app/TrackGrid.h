@@ -2,8 +2,9 @@
 // A row holds a check box (queued or not), the label "Track n" (the row's
 // key: rows can be sorted by any column, so a track's row is always found by
 // its label), the title (the file's base name), the time text, a progress bar,
-// a status text and the track's artist (shown beside the title, and only
-// while the tracks have artists of their own).
+// a status text, the track's AccurateRip result once its rip is verified, and
+// the track's artist (shown beside the title, and only while the tracks have
+// artists of their own).
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -11,7 +12,7 @@
 #include <optional>
 
 // The grid's columns, in their fixed order.
-enum class TrackColumn : int { Chk = 0, Track, OutName, Timer, Prog, Status, Artist, Count };
+enum class TrackColumn : int { Chk = 0, Track, OutName, Timer, Prog, Status, AccurateRip, Artist, Count };
 
 namespace RowStatus {
 inline const QString None = QStringLiteral("None");
@@ -19,6 +20,7 @@ inline const QString Progress = QStringLiteral("Progress");
 inline const QString Done = QStringLiteral("Done");
 inline const QString UserCancel = QStringLiteral("User cancel");
 inline const QString Failed = QStringLiteral("Failed");
+inline const QString Testing = QStringLiteral("Testing");  // the test read of Test & Copy
 }  // namespace RowStatus
 
 // Draws the progress column as a bar and refuses check-box clicks while the
@@ -62,6 +64,9 @@ public:
     void ShowArtistColumn(bool shown);
     QString Status(int row) const;
     void SetStatus(int row, const QString& status);
+    // The AccurateRip column: empty until the track's rip is verified.
+    QString Verification(int row) const;
+    void SetVerification(int row, const QString& text);
     int ProgressValue(int row) const;
     void SetProgressValue(int row, int percent);
     QString TimeText(int row) const;

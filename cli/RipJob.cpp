@@ -126,9 +126,8 @@ void TRipJob::SetUpVerification() {
 bool TRipJob::ReportTrack(int32_t track) {
     const verify::TrackVerdict verdict = verification_->Verdicts().at(track);
     const bool differ = verification_->TestAndCopyDiffer(track);
-    std::string line = "Track " + std::to_string(track) + ": AccurateRip " + verify::VerdictText(verdict);
-    if (verdict.status == verify::AccurateRipStatus::NotReachable) line += " (" + verdict.reason + ")";
-    if (differ) line += "; test and copy differ";
+    const std::string line =
+        "Track " + std::to_string(track) + ": AccurateRip " + verify::TrackResultText(verdict, differ);
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     return verdict.status != verify::AccurateRipStatus::NotAccurate && !differ;

@@ -8,7 +8,7 @@
 
 #include "CliCommand.h"
 #include "rip/TrackTitle.h"
-#include "verify/AccurateRipDiscId.h"
+#include "verify/AccurateRipClient.h"
 
 namespace {
 
@@ -197,10 +197,7 @@ private:
 
 }  // namespace
 
-std::string DefaultAccurateRipUrl() {
-    const char* url = std::getenv("LORVANE_ACCURATERIP_URL");
-    return url && *url ? url : verify::DefaultAccurateRipUrl;
-}
+std::string DefaultAccurateRipUrl() { return verify::AccurateRipUrlFromEnvironment(); }
 
 std::vector<int32_t> ParseTrackList(const std::string& text) {
     std::set<int32_t> tracks;

@@ -18,6 +18,8 @@
 #include "RipComponents.h"
 #include "RipController.h"
 #include "RipPage.h"
+#include "SettingKeys.h"
+#include "SettingsStore.h"
 #include "UserDialogs.h"
 #include "inifile/IniFile.h"
 
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("config"));
     QDir(scratch.path()).mkpath("out");
+    // The picture is made without a network: no AccurateRip request.
+    WriteSetting(QString::fromLatin1(SettingKey::AccurateRip), QStringLiteral("0"));
     if (!WriteProfileString(scratch.filePath("cdr.ini").toStdString(), "Images", "Image1", cuePath.toStdString())) {
         std::fprintf(stderr, "cannot write the scratch cdr.ini\n");
         return 1;

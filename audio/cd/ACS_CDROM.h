@@ -93,6 +93,8 @@ public:
     std::optional<std::string> DriveSource(int32_t drive) const;
 
     const std::string& ProgramFolder() const noexcept { return programFolder_; }
+    // The library binding, for another input over the same drives.
+    TCDRipBinding& Binding() const noexcept { return binding_; }
 
 private:
     void ActivateDrive();

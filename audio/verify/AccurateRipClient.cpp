@@ -1,6 +1,13 @@
 #include "verify/AccurateRipClient.h"
 
+#include <cstdlib>
+
 namespace verify {
+
+std::string AccurateRipUrlFromEnvironment() {
+    const char* url = std::getenv("LORVANE_ACCURATERIP_URL");
+    return url && *url ? url : DefaultAccurateRipUrl;
+}
 
 net::HttpOptions AccurateRipHttpOptions(const std::string& userAgent) {
     net::HttpOptions options;

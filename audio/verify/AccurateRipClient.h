@@ -22,6 +22,10 @@ struct AccurateRipLookup {
     std::string reason;             // when Failed, in words for the user
 };
 
+// The database's address unless the user gives another:
+// $LORVANE_ACCURATERIP_URL when set, else DefaultAccurateRipUrl.
+std::string AccurateRipUrlFromEnvironment();
+
 // Time-outs of a few seconds: a rip should not wait long on the database.
 net::HttpOptions AccurateRipHttpOptions(const std::string& userAgent);
 

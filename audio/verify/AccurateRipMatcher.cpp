@@ -110,6 +110,13 @@ std::string VerdictText(const TrackVerdict& verdict) {
     return "Off";
 }
 
+std::string TrackResultText(const TrackVerdict& verdict, bool testAndCopyDiffer) {
+    std::string text = VerdictText(verdict);
+    if (verdict.status == AccurateRipStatus::NotReachable && !verdict.reason.empty()) text += " (" + verdict.reason + ")";
+    if (testAndCopyDiffer) text += "; test and copy differ";
+    return text;
+}
+
 std::vector<TrackVerdict> MatchTracks(const AccurateRipLookup& lookup,
                                       const std::vector<std::optional<TrackChecksums>>& tracks) {
     std::vector<TrackVerdict> verdicts(tracks.size());

@@ -33,6 +33,9 @@ struct TrackVerdict {
 
 // "Accurate (12)", "Not accurate", "Not in database", "Not reachable", "Off".
 std::string VerdictText(const TrackVerdict& verdict);
+// A track's result as people read it: VerdictText, then the reason when the
+// database was not reachable, then "; test and copy differ" when they did.
+std::string TrackResultText(const TrackVerdict& verdict, bool testAndCopyDiffer);
 // The JSON names: "accurate", "not accurate", "not in database", "not reachable", "off".
 std::string StatusName(AccurateRipStatus status);
 

@@ -15,6 +15,11 @@ DiscToc DiscTocFromEntries(const std::vector<CR_TOCENTRY>& entries) {
     return toc;
 }
 
+AccurateRipLookup LookUpAccurateRip(const AccurateRipDiscId& id, const VerificationOptions& options) {
+    const net::HttpClient http(AccurateRipHttpOptions(options.userAgent));
+    return AccurateRipClient(http, options.accurateRipUrl).Lookup(id);
+}
+
 RipVerification::RipVerification(DiscToc toc, VerificationOptions options)
     : toc_(std::move(toc)), options_(std::move(options)) {
     try {
@@ -63,8 +68,7 @@ void RipVerification::LookUp() {
         lookup_ = AccurateRipLookup{AccurateRipLookup::Status::NotInDatabase, {}, ""};
         return;
     }
-    const net::HttpClient http(AccurateRipHttpOptions(options_.userAgent));
-    lookup_ = AccurateRipClient(http, options_.accurateRipUrl).Lookup(*discId_);
+    lookup_ = LookUpAccurateRip(*discId_, options_);
 }
 
 std::map<int, TrackVerdict> RipVerification::Verdicts() {

@@ -32,6 +32,9 @@ struct VerificationOptions {
 // The table of contents as the CD input hands it out (tracks, then the lead-out).
 DiscToc DiscTocFromEntries(const std::vector<CR_TOCENTRY>& entries);
 
+// The one request for a disc that LookUp makes; any thread (it shares nothing).
+AccurateRipLookup LookUpAccurateRip(const AccurateRipDiscId& id, const VerificationOptions& options);
+
 class RipVerification {
 public:
     enum class Pass { Test, Copy };
@@ -46,6 +49,12 @@ public:
 
     // Asks the database once (a no-op when off or already asked).
     void LookUp();
+    // Takes the database's answer asked for elsewhere (LookUpAccurateRip on
+    // a worker), so that the caller's thread need not wait for it.
+    void UseLookup(AccurateRipLookup lookup) { lookup_ = std::move(lookup); }
+    // True when Verdicts and Log can answer without asking the database.
+    bool VerdictsReady() const { return !options_.accurateRip || !discId_ || lookup_.has_value(); }
+    const VerificationOptions& Options() const noexcept { return options_; }
     // The verdict of every copied track, ascending by track number.
     std::map<int, TrackVerdict> Verdicts();
     bool TestAndCopyDiffer(int track) const;

@@ -1,7 +1,7 @@
 // The real main window under the offscreen platform, over a real disc image
 // read through libcdrip.so, with every location it touches in a temporary
-// folder: the settings store, "cdr.ini" (which lists the image, as the demo
-// disc is listed) and the output folder. Message boxes and pickers are
+// folder: the settings store, the drives' read offsets, "cdr.ini" (which
+// lists the image, as the demo disc is listed) and the output folder. Message boxes and pickers are
 // answered by TScriptedDialogs, which records what was shown.
 #pragma once
 
@@ -86,11 +86,13 @@ public:
         GuiApplication();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString(folder_.File("config")));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder_.File("config")));
         std::filesystem::create_directories(folder_.File("out"));
-        // Disc lookups go to a closed port of this machine unless a test
-        // points them at its own server.
+        // Disc lookups and AccurateRip go to a closed port of this machine
+        // unless a test points them at its own server.
         WriteSetting(QStringLiteral("musicBrainzUrl"), QStringLiteral("http://127.0.0.1:1"));
         WriteSetting(QStringLiteral("gnudbUrl"), QStringLiteral("http://127.0.0.1:1"));
+        WriteSetting(QStringLiteral("accurateRipUrl"), QStringLiteral("http://127.0.0.1:1"));
         discimage::WriteDiscImage(CuePath(), Layout());
         ASSERT_TRUE(WriteProfileString(folder_.File("cdr.ini"), "Images", "Image1", CuePath()));
     }

@@ -36,28 +36,12 @@ protected:
         trueBin_ = ReadWholeFile(discimage::BinPathFor(cue_));
         out_ = cli_.Folder().File("out");
         fs::create_directories(out_);
-        const auto starts = discimage::TrackStartSectors(Disc);
-        DiscToc toc;
-        for (std::size_t i = 0; i + 1 < starts.size(); ++i) toc.tracks.push_back({int(i + 1), starts[i], true});
-        toc.leadOut = starts.back();
-        id_ = ComputeAccurateRipDiscId(toc);
+        id_ = fixture::AudioDiscId(discimage::TrackStartSectors(Disc));
         path_ = "/accuraterip/" + id_.DatabasePath();
     }
 
     // The disc's true checksums, as the database's two chunks (v1, then v2).
-    std::vector<DbarChunk> TrueChunks() const {
-        const auto starts = discimage::TrackStartSectors(Disc);
-        DbarChunk v1{id_, {}}, v2{id_, {}};
-        for (int track = 1; track <= 3; ++track) {
-            TrackChecksummer checksummer({track == 1, track == 3});
-            checksummer.Add(reinterpret_cast<const uint8_t*>(trueBin_.data()) + starts[track - 1] * 2352,
-                            static_cast<std::size_t>(starts[track] - starts[track - 1]) * 2352);
-            const TrackChecksums sums = checksummer.Result();
-            v1.tracks.push_back({8, sums.accurateRipV1, sums.frame450.value_or(0)});
-            v2.tracks.push_back({4, sums.accurateRipV2, 0});
-        }
-        return {v1, v2};
-    }
+    std::vector<DbarChunk> TrueChunks() const { return fixture::TrueChunks(trueBin_, discimage::TrackStartSectors(Disc)); }
 
     void ServeDatabase(const std::vector<DbarChunk>& chunks) {
         Reply answer;

@@ -1,0 +1,72 @@
+// Verification of the window's rips: the checksums of every pass a track's
+// audio makes through the tap, the one AccurateRip request for the disc (on
+// a worker, so the window never waits for the database), each track's result
+// in the grid's AccurateRip column, the disc's summary in the status bar and
+// the rip log beside the files.
+//
+// A rip is the queue's run from its first track until "Convert was
+// finished!". "Stop" only pauses it: the summary and the log then cover the
+// tracks ripped so far, and the next "RipCD" goes on with the same rip as long
+// as the drive, the disc, the output folder and the verification choices are
+// the same; otherwise it starts a new one.
+//
+// GUI thread only (the database's answer is handed over by TWorkerJobs).
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "WorkerJobs.h"
+#include "verify/RipVerification.h"
+
+class QLabel;
+class TCDIn;
+class TPcmTap;
+class TTrackGrid;
+
+class TRipVerifier {
+public:
+    struct TView {
+        TTrackGrid* Grid;
+        QLabel* Summary;     // the status bar's verification label
+        QLabel* ErrorLabel;  // where a log that cannot be written is reported
+    };
+
+    using Pass = verify::RipVerification::Pass;
+
+    TRipVerifier(TCDIn& cd, TPcmTap& tap, TView view);
+    ~TRipVerifier();
+
+    // Before a track of the queue is read: goes on with the rip under way, or
+    // starts a new one (the drive's stored read offset applied to the CD input
+    // and the database asked). Throws when the CD input is still busy.
+    void Prepare(const QString& folder);
+    // Whether the rip reads each track twice.
+    bool TestAndCopy() const;
+    // Points the tap's checksums at a pass of `track`; the tap must be idle.
+    void BeginPass(int track, Pass pass);
+    // The test pass begun last read the whole track.
+    void TestPassed();
+    // The copy pass of `track` wrote its whole file, named `fileName`.
+    void TrackCopied(int track, const QString& fileName);
+    // The queue ended (`finished`) or was stopped: shows the summary and
+    // writes the log, at once or when the database has answered.
+    void RipEnded(bool finished);
+
+private:
+    struct TRun;
+
+    void LookupArrived(int generation, verify::AccurateRipLookup& lookup);
+    void ShowVerdicts();
+    void Publish();
+
+    TCDIn& cd_;
+    TPcmTap& tap_;
+    TView view_;
+    std::unique_ptr<TRun> run_;
+    int generation_ = 0;
+    // Last: its destructor waits for a request still running, whose result
+    // then finds nothing to reach.
+    TWorkerJobs jobs_;
+};

@@ -1,0 +1,18 @@
+// The stored choices of rip verification: whether each rip is checked with
+// the AccurateRip database and at which address, and whether each track is
+// read twice (Test & Copy).
+#pragma once
+
+#include <QString>
+
+struct TVerificationChoices {
+    bool AccurateRip = true;
+    QString AccurateRipUrl;
+    bool TestAndCopy = false;
+};
+
+// From the settings store; a missing value reads as its default: the lookup
+// on, the address of $LORVANE_ACCURATERIP_URL or else the public database,
+// Test & Copy off. An empty stored address reads as the default one.
+TVerificationChoices ReadVerificationChoices();
+void WriteVerificationChoices(const TVerificationChoices& choices);

@@ -1,0 +1,188 @@
+// Verified rips in the real window: each track's AccurateRip result in the
+// grid, the disc's summary in the status bar and the rip log, from a database
+// stand-in on this machine; and the options dialog finding a drive's read
+// offset on an image whose audio is shifted as a drive would shift it.
+#include <QHeaderView>
+#include <QSpinBox>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "../verify/DbarFixture.h"
+#include "MainWindowFixture.h"
+#include "OptionsDialog.h"
+#include "SettingKeys.h"
+#include "support/LocalHttpServer.h"
+#include "verify/DriveOffsetStore.h"
+
+namespace {
+
+using Reply = TLocalHttpServer::Reply;
+
+class VerifiedRipWindow : public MainWindowTest {
+public:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        image_ = ReadWholeFile(discimage::BinPathFor(CuePath()));
+        starts_ = discimage::TrackStartSectors(ShortDisc());
+        path_ = "/accuraterip/" + fixture::AudioDiscId(starts_).DatabasePath();
+        WriteSetting(SettingKey::AccurateRipUrl, QString::fromStdString(server_.BaseUrl() + "/accuraterip"));
+    }
+
+    void ServeDatabase(const std::vector<verify::DbarChunk>& chunks) {
+        Reply answer;
+        answer.body = fixture::Dbar(chunks);
+        server_.Serve({{path_, answer}});
+    }
+
+    // Rips the ticked tracks into WAV files and waits for the summary.
+    void Rip() {
+        dialogs_.Messages.clear();
+        Click("btnRipCD");
+        ASSERT_TRUE(WaitFor([&] { return !dialogs_.Messages.empty(); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return Summary().isVisible() && !Summary().text().endsWith("…"); }));
+        EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
+    }
+    void StartReady() {
+        Start();
+        PickDisc();
+        ChooseFormat("Wav");
+        Folder().setText(OutFolder());
+    }
+    QLabel& Summary() { return *Find<QLabel>("lblVerification"); }
+    QStringList Verdicts() {
+        QStringList verdicts;
+        for (int track = 1; track <= 3; ++track) verdicts << Grid().Verification(*Grid().RowOfTrack(track));
+        return verdicts;
+    }
+    nlohmann::json LogJson() const {
+        const auto raw = ReadWholeFile(OutFile("Lorvane rip.json"));
+        return nlohmann::json::parse(raw.begin(), raw.end());
+    }
+
+    std::vector<char> image_;
+    std::vector<int32_t> starts_;
+    std::string path_;
+    // Last: it stops answering before what its answers were made of goes.
+    TLocalHttpServer server_;
+};
+
+}  // namespace
+
+TEST_F(VerifiedRipWindow, EachTrackSaysItsResultAndTheStatusBarSumsUpTheDisc) {
+    std::vector<verify::DbarChunk> chunks = fixture::TrueChunks(image_, starts_);
+    chunks[0].tracks[1].checksum ^= 0x8000;  // a damaged entry for track 2 in both chunks
+    chunks[1].tracks[1].checksum ^= 0x8000;
+    ServeDatabase(chunks);
+    StoreFlag(SettingKey::TestAndCopy, true);
+    StartReady();
+    QStringList statuses;
+    QObject::connect(&Grid(), &QTableWidget::itemChanged, &Grid(), [&](QTableWidgetItem* item) {
+        if (item->column() == int(TrackColumn::Status) && item->row() == 0 &&
+            (statuses.isEmpty() || statuses.back() != item->text()))
+            statuses << item->text();
+    });
+    Rip();
+
+    const QHeaderView& header = *Grid().horizontalHeader();
+    const int column = int(TrackColumn::AccurateRip);
+    EXPECT_EQ(Grid().horizontalHeaderItem(column)->text(), "AccurateRip");
+    EXPECT_EQ(header.visualIndex(column), header.visualIndex(int(TrackColumn::Status)) + 1);
+    EXPECT_EQ(Verdicts(), (QStringList{"Accurate (12)", "Not accurate", "Accurate (12)"}));
+    EXPECT_EQ(Summary().text(), "2 accurate, 1 not accurate.");
+    EXPECT_EQ(statuses, (QStringList{"Testing", "Progress", "Done"}));
+    EXPECT_EQ(server_.Requests().size(), 1u);
+
+    const nlohmann::json log = LogJson();
+    EXPECT_EQ(log["test_and_copy"], true);
+    EXPECT_EQ(log["accuraterip_id"], fixture::AudioDiscId(starts_).Text());
+    ASSERT_EQ(log["tracks"].size(), 3u);
+    EXPECT_EQ(log["tracks"][1]["accuraterip"]["status"], "not accurate");
+    EXPECT_EQ(log["tracks"][2]["file"], "Track3.wav");
+    for (const auto& track : log["tracks"]) EXPECT_EQ(track["test_crc32"], track["crc32"]);
+    EXPECT_TRUE(std::filesystem::exists(OutFile("Lorvane rip.log")));
+}
+
+TEST_F(VerifiedRipWindow, WithoutAnAnswerOrWithTheLookupOffEveryTrackStillGetsItsResult) {
+    struct Case {
+        const char* name;
+        std::function<void(VerifiedRipWindow&)> arrange;
+        QString verdict;
+        QString summary;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"unknown disc", [](VerifiedRipWindow&) {}, "Not in database", "1 not in database.", 1},
+        {"lookup off", [](VerifiedRipWindow&) { WriteSetting(SettingKey::AccurateRip, "0"); }, "Off",
+         "1 not checked.", 0},
+        {"no database",
+         [](VerifiedRipWindow&) {
+             WriteSetting(SettingKey::AccurateRip, "1");
+             WriteSetting(SettingKey::AccurateRipUrl, "http://127.0.0.1:1");
+         },
+         "Not reachable (", "1 not reachable. ", 0},
+    };
+    server_.Serve({});  // 404 for everything
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t asked = server_.Requests().size();
+        c.arrange(*this);
+        StartReady();
+        Grid().SetTicked(*Grid().RowOfTrack(1), false);
+        Grid().SetTicked(*Grid().RowOfTrack(3), false);
+        Rip();
+        EXPECT_TRUE(Grid().Verification(*Grid().RowOfTrack(2)).startsWith(c.verdict))
+            << Grid().Verification(*Grid().RowOfTrack(2)).toStdString();
+        EXPECT_TRUE(Summary().text().startsWith(c.summary)) << Summary().text().toStdString();
+        EXPECT_EQ(server_.Requests().size() - asked, c.requests);
+        EXPECT_EQ(LogJson()["tracks"].size(), 1u);
+        form_.reset();
+    }
+}
+
+TEST_F(VerifiedRipWindow, DetectFindsTheOffsetOfAShiftedImageSaveStoresItAndTheNextRipCorrectsIt) {
+    // A drive with read offset +667 returns at position p the audio of p − 667.
+    constexpr int Offset = 667;
+    std::vector<char> shifted(image_.size(), '\0');
+    std::copy(image_.begin(), image_.end() - Offset * 4, shifted.begin() + Offset * 4);
+    std::ofstream(discimage::BinPathFor(CuePath()), std::ios::binary | std::ios::trunc)
+        .write(shifted.data(), static_cast<std::streamsize>(shifted.size()));
+    server_.Serve({});  // the database does not know the disc yet
+    StartReady();
+    TfrmOP& options = form_->OptionsDialog();
+    auto& detect = *options.findChild<QPushButton*>("btnDetectOffset");
+    auto& result = *options.findChild<QLabel*>("lblDetectResult");
+    auto& offset = *options.findChild<QSpinBox*>("spnReadOffset");
+    QTimer::singleShot(0, &options, [&] {
+        EXPECT_EQ(options.findChild<QLabel*>("lblOffsetDrive")->text(), "Read offset of Disc image: disc.cue:");
+        QTest::mouseClick(&detect, Qt::LeftButton);
+        // The detection runs beside the dialog, which cannot be left meanwhile.
+        EXPECT_FALSE(options.findChild<QPushButton*>("btnCancel")->isEnabled());
+        options.reject();
+        EXPECT_TRUE(options.isVisible());
+        ASSERT_TRUE(WaitFor([&] { return detect.isEnabled(); }));
+        EXPECT_TRUE(result.text().contains("does not know this disc")) << result.text().toStdString();
+
+        ServeDatabase(fixture::TrueChunks(image_, starts_));
+        QTest::mouseClick(&detect, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return detect.isEnabled(); }));
+        EXPECT_TRUE(result.text().startsWith("Read offset +667 samples: 1 of 1 tracks agree"))
+            << result.text().toStdString();
+        EXPECT_EQ(offset.value(), Offset);
+        QTest::mouseClick(options.findChild<QPushButton*>("btnSave"), Qt::LeftButton);
+    });
+    Click("btnGOption");
+    EXPECT_FALSE(options.isVisible());
+    EXPECT_EQ(verify::StoredReadOffset("Disc image: disc.cue"), Offset);
+
+    // The rip reads with the stored offset and gives the true audio back.
+    Grid().SetTicked(*Grid().RowOfTrack(2), false);
+    Grid().SetTicked(*Grid().RowOfTrack(3), false);
+    Rip();
+    EXPECT_EQ(LogJson()["read_offset"], Offset);
+    EXPECT_EQ(Grid().Verification(*Grid().RowOfTrack(1)), "Accurate (12)");
+    const std::vector<char> wav = ReadWholeFile(OutFile("Track1.wav"));
+    EXPECT_TRUE(std::vector<char>(wav.begin() + 44, wav.end()) ==
+                std::vector<char>(image_.begin(), image_.begin() + std::size_t(starts_[1]) * 2352));
+}
