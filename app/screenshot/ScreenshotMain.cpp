@@ -22,6 +22,7 @@
 #include "SettingsStore.h"
 #include "UserDialogs.h"
 #include "inifile/IniFile.h"
+#include "libraries/StartUpLibraries.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    const TStartUpLibraries libraries;
     if (argc != 3) {
         std::fprintf(stderr, "Usage: lorvane-screenshot DISC.cue OUTPUT.png\n");
         return 2;
