@@ -46,6 +46,8 @@ struct TRipVerifier::TRun {
     // The current pass: its track and kind, while one is begun and not ended.
     int PassTrack = 0;
     verify::RipVerification::Pass Pass = verify::RipVerification::Pass::Copy;
+    // The queue is running this rip (not ended, not stopped).
+    bool Ongoing = false;
     // The rip ended before the database answered: publish on its answer.
     bool PublishPending = false;
     bool Finished = false;
@@ -57,17 +59,21 @@ TRipVerifier::~TRipVerifier() = default;
 
 void TRipVerifier::Prepare(const QString& folder) {
     if (tap_.Busy()) throw EACSException("The component is buisy");
+    if (run_ && run_->Ongoing) return;
     const TVerificationChoices choices = ReadVerificationChoices();
     const std::string drive = cd_.DriveName();
     const int32_t offset = verify::StoredReadOffset(drive).value_or(0);
     const verify::DiscToc toc = verify::DiscTocFromEntries(cd_.TableOfContents());
     const std::string key = RunKey(cd_.CurrentDrive(), toc, folder, offset, choices);
     if (run_ && run_->Key == key) {
+        run_->Ongoing = true;
         run_->PublishPending = false;
         return;
     }
     cd_.SetReadOffset(offset);
+    if (run_ && run_->PublishPending) superseded_.push_back(std::move(run_));
     run_ = std::make_unique<TRun>();
+    run_->Ongoing = true;
     run_->Key = key;
     run_->Drive = drive;
     run_->Offset = offset;
@@ -118,6 +124,7 @@ void TRipVerifier::TrackCopied(int track, const QString& fileName) {
 
 void TRipVerifier::RipEnded(bool finished) {
     if (!run_) return;
+    run_->Ongoing = false;
     run_->Finished = finished;
     if (run_->Verification->VerdictsReady()) {
         Publish();
@@ -129,6 +136,13 @@ void TRipVerifier::RipEnded(bool finished) {
 }
 
 void TRipVerifier::LookupArrived(int generation, verify::AccurateRipLookup& lookup) {
+    for (auto it = superseded_.begin(); it != superseded_.end(); ++it) {
+        if ((*it)->Generation != generation) continue;
+        (*it)->Verification->UseLookup(std::move(lookup));
+        WriteLog(**it);
+        superseded_.erase(it);
+        return;
+    }
     if (!run_ || run_->Generation != generation) return;
     run_->Verification->UseLookup(std::move(lookup));
     ShowVerdicts();
@@ -143,10 +157,22 @@ void TRipVerifier::ShowVerdicts() {
     }
 }
 
+verify::RipLogContent TRipVerifier::WriteLog(const TRun& run) {
+    verify::RipLogContent log =
+        run.Verification->Log(verify::ProgramNameAndVersion(), LocalTimeNow(), run.Drive, run.Offset, run.TestAndCopy);
+    if (log.tracks.empty()) return log;
+    try {
+        verify::WriteRipLog(log, run.Folder, LogName);
+    } catch (const std::exception& e) {
+        view_.ErrorLabel->setText(QString::fromUtf8(e.what()));
+        view_.ErrorLabel->show();
+    }
+    return log;
+}
+
 void TRipVerifier::Publish() {
     run_->PublishPending = false;
-    const verify::RipLogContent log = run_->Verification->Log(verify::ProgramNameAndVersion(), LocalTimeNow(),
-                                                              run_->Drive, run_->Offset, run_->TestAndCopy);
+    const verify::RipLogContent log = WriteLog(*run_);
     if (!log.tracks.empty()) {
         ShowVerdicts();
         std::string summary = verify::RipSummary(log.tracks);
@@ -158,12 +184,6 @@ void TRipVerifier::Publish() {
         }
         view_.Summary->setText(QString::fromStdString(summary));
         view_.Summary->show();
-        try {
-            verify::WriteRipLog(log, run_->Folder, LogName);
-        } catch (const std::exception& e) {
-            view_.ErrorLabel->setText(QString::fromUtf8(e.what()));
-            view_.ErrorLabel->show();
-        }
     } else {
         view_.Summary->hide();
     }

@@ -5,10 +5,12 @@
 // the rip log beside the files.
 //
 // A rip is the queue's run from its first track until "Convert was
-// finished!". "Stop" only pauses it: the summary and the log then cover the
-// tracks ripped so far, and the next "RipCD" goes on with the same rip as long
-// as the drive, the disc, the output folder and the verification choices are
-// the same; otherwise it starts a new one.
+// finished!"; choices changed while it runs count from the next rip. "Stop"
+// only pauses it: the summary and the log then cover the tracks ripped so
+// far, and the next "RipCD" goes on with the same rip as long as the drive,
+// the disc, the output folder and the verification choices are the same;
+// otherwise it starts a new one (a paused rip still waiting for the database
+// then writes its log when the answer comes).
 //
 // GUI thread only (the database's answer is handed over by TWorkerJobs).
 #pragma once
@@ -16,6 +18,7 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "WorkerJobs.h"
 #include "verify/RipVerification.h"
@@ -60,11 +63,15 @@ private:
     void LookupArrived(int generation, verify::AccurateRipLookup& lookup);
     void ShowVerdicts();
     void Publish();
+    // Writes the log of `run`'s tracks (none when it has none) and returns its content.
+    verify::RipLogContent WriteLog(const TRun& run);
 
     TCDIn& cd_;
     TPcmTap& tap_;
     TView view_;
     std::unique_ptr<TRun> run_;
+    // Paused rips replaced by a new one before the database answered them.
+    std::vector<std::unique_ptr<TRun>> superseded_;
     int generation_ = 0;
     // Last: its destructor waits for a request still running, whose result
     // then finds nothing to reach.

@@ -80,8 +80,11 @@ TEST_F(VerifiedRipWindow, EachTrackSaysItsResultAndTheStatusBarSumsUpTheDisc) {
     QStringList statuses;
     QObject::connect(&Grid(), &QTableWidget::itemChanged, &Grid(), [&](QTableWidgetItem* item) {
         if (item->column() == int(TrackColumn::Status) && item->row() == 0 &&
-            (statuses.isEmpty() || statuses.back() != item->text()))
+            (statuses.isEmpty() || statuses.back() != item->text())) {
             statuses << item->text();
+            // A choice changed during the rip counts from the next one.
+            if (item->text() == "Done") StoreFlag(SettingKey::TestAndCopy, false);
+        }
     });
     Rip();
 
