@@ -11,6 +11,7 @@
 #include "rip/RipStep.h"
 #include "rip/TrackTags.h"
 #include "rip/MetadataTags.h"
+#include "rip/RipPlan.h"
 #include "rip/TrackTitle.h"
 #include "tags/CoverArt.h"
 #include "verify/DriveOffsetStore.h"
@@ -80,12 +81,12 @@ bool TRipJob::Run() {
     SelectDrive(cd_, options_.Source);
     const std::vector<int32_t> tracks = ChosenTracks();
     const TRipMetadata found = LookUpRipMetadata(cd_, cd_.TrackCount(), options_.Metadata, stderr);
+    if (found.Cover && !disc_.Cover) {
+        disc_.Cover = CoverFromLookup(*found.Cover);
+        if (!disc_.Cover) std::fprintf(stderr, "The release's cover is neither a JPEG nor a PNG image; it was not kept.\n");
+    }
     const std::vector<TRipFile> targets = PlanFiles(tracks, found.Disc);
     CreateRipFolders(targets);
-    if (found.Cover && !disc_.Cover) {
-        if (const auto problem = SaveCover(*found.Cover, options_.OutDir, options_.Files.Existing != TExistingFilePolicy::Overwrite))
-            std::fprintf(stderr, "%s\n", problem->c_str());
-    }
     SetUpVerification();
     bool verified = true;
     try {
@@ -138,8 +139,9 @@ void TRipJob::WriteLog() {
     const std::time_t now = std::time(nullptr);
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-    const verify::RipLogContent log = verification_->Log(verify::ProgramNameAndVersion(), date, cd_.DriveName(),
-                                                         cd_.ReadOffset(), options_.TestAndCopy);
+    verify::RipLogContent log = verification_->Log(verify::ProgramNameAndVersion(), date, cd_.DriveName(),
+                                                   cd_.ReadOffset(), options_.TestAndCopy);
+    log.titles = titles_;
     if (log.tracks.empty()) return;
     verify::WriteRipLog(log, options_.OutDir, "Lorvane rip");
     std::printf("%s\n", verify::RipSummary(log.tracks).c_str());
@@ -176,28 +178,34 @@ std::string TRipJob::TitleOf(int32_t track, const metadata::DiscMetadata& disc) 
     if (typed != options_.Titles.end()) return typed->second;
     const std::string& found = disc.Track(track).title.value;
     if (found.empty()) return "Track" + std::to_string(track);
-    if (const auto problem = TitleProblem(found)) {
-        std::fprintf(stderr, "The title of track %d %s; the file is named Track%d.\n", track, problem->c_str(), track);
+    // "/" and the like are replaced in the file name; only a title that
+    // leaves no name at all falls back.
+    if (TitleProblem(found) || !SafeName(found, options_.Files.SafeNames)) {
+        std::fprintf(stderr, "The title of track %d cannot name a file; the file is named Track%d.\n", track, track);
         return "Track" + std::to_string(track);
     }
     return found;
 }
 
 std::vector<TRipFile> TRipJob::PlanFiles(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& found) {
-    const TTagChoice choice = TagChoiceFrom(options_.FormatOptions);
-    const bool hasMetadata = HasMetadata(found);
-    std::shared_ptr<const TCoverArt> cover = disc_.Cover;
-    disc_ = hasMetadata ? DiscTagsFromMetadata(found, AudioTrackCount()) : DiscTagsFor(choice, AudioTrackCount());
-    if (!choice.Album.empty()) disc_.Album = choice.Album;
-    disc_.Cover = std::move(cover);
-    std::vector<TRipTrackRequest> requests;
-    for (const int32_t track : tracks) requests.push_back({track, TitleOf(track, found)});
+    TRipPlanRequest request;
+    request.Folder = options_.OutDir;
+    request.Format = options_.Format;
+    for (const int32_t track : tracks) request.Tracks.push_back({track, TitleOf(track, found), {}});
+    request.Found = found;
+    // The user's titles are the tags' titles too.
+    for (const auto& [track, title] : options_.Titles)
+        request.Found.TrackForEdit(track).title = {title, metadata::Source::User};
+    request.AudioTrackCount = AudioTrackCount();
+    request.TagChoice = TagChoiceFrom(options_.FormatOptions);
+    request.Files = options_.Files;
+    request.Cover = disc_.Cover;
+    titles_ = TitlesForLog(request.Found);
     try {
-        std::vector<TRipFile> files = PlanRipFiles(options_.OutDir, *options_.Format, requests, disc_, choice, options_.Files);
-        if (hasMetadata)
-            for (TRipFile& file : files) AddTrackMetadata(file.Tags, found, file.Track);
+        TRipPlan plan = PlanRip(request);
+        disc_ = std::move(plan.Disc);
         MakeOutputFolder();
-        return files;
+        return std::move(plan.Files);
     } catch (const ETargetExists& exists) {
         throw TRipFailure(std::string(kSameFileName) + "\n" + exists.Path().string());
     } catch (const EACSException& e) {

@@ -88,6 +88,7 @@ private:
 
     const TRipOptions& options_;
     TDiscTagValues disc_;
+    verify::RipLogTitles titles_;  // where the titles came from, for the log
     std::FILE* progress_;
     // Destroyed in reverse order: the writer's worker ends before the input it
     // reads and the waiter its handlers call go away.

@@ -1,8 +1,6 @@
 #include "RipMetadata.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "RipJob.h"
 #include "cd/ACS_CDROM.h"
@@ -82,26 +80,4 @@ TRipMetadata LookUpRipMetadata(TCDIn& cd, int32_t trackCount, const TRipMetadata
     }
     TellSource(result.Disc, messages);
     return result;
-}
-
-std::optional<std::string> SaveCover(const metadata::CoverImage& cover, const std::string& folder, bool keepExisting) {
-    namespace fs = std::filesystem;
-    const fs::path path = fs::path(folder) / cover.FileName();
-    std::error_code error;
-    if (keepExisting && fs::exists(path, error)) return std::nullopt;
-    const fs::path partial = path.string() + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary);
-        out.write(cover.bytes.data(), static_cast<std::streamsize>(cover.bytes.size()));
-        if (!out.flush()) {
-            fs::remove(partial, error);
-            return "The cover could not be written to " + path.string() + ".";
-        }
-    }
-    fs::rename(partial, path, error);
-    if (error) {
-        fs::remove(partial, error);
-        return "The cover could not be written to " + path.string() + ".";
-    }
-    return std::nullopt;
 }

@@ -33,8 +33,3 @@ struct TRipMetadata {
 // was used, what failed, and the other releases found with their IDs. Throws
 // TRipFailure only when --release names a release that was not found.
 TRipMetadata LookUpRipMetadata(TCDIn& cd, int32_t trackCount, const TRipMetadataOptions& options, std::FILE* messages);
-
-// Saves the cover beside the files as cover.jpg (or cover.png), through a
-// temporary name; with `keepExisting` an existing cover is left alone.
-// Returns what went wrong, or nothing.
-std::optional<std::string> SaveCover(const metadata::CoverImage& cover, const std::string& folder, bool keepExisting);

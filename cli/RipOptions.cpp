@@ -114,6 +114,8 @@ private:
             options_.Files.Playlist = true;
         else if (name == "--cover")
             options_.CoverFile = Value();
+        else if (name == "--no-embed-cover")
+            options_.Files.EmbedCover = false;
         else if (name == "--eject")
             options_.Eject = true;
         else if (name == "--offset")

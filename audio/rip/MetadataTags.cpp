@@ -44,3 +44,15 @@ void AddTrackMetadata(TTrackTagValues& tags, const metadata::DiscMetadata& disc,
     FillIfEmpty(tags.MusicBrainzReleaseTrackId, track.musicBrainzReleaseTrackId);
     if (!track.musicBrainzArtistIds.empty()) FillIfEmpty(tags.MusicBrainzArtistId, track.musicBrainzArtistIds.front());
 }
+
+verify::RipLogTitles TitlesForLog(const metadata::DiscMetadata& disc) {
+    verify::RipLogTitles titles;
+    titles.source = metadata::SourceName(disc.source);
+    titles.musicBrainzReleaseId = disc.musicBrainzReleaseId;
+    titles.musicBrainzDiscId = disc.musicBrainzDiscId;
+    if (!disc.gnudbDiscId.empty()) titles.gnudbId = disc.gnudbCategory + "/" + disc.gnudbDiscId;
+    for (const metadata::TrackMetadata& track : disc.tracks)
+        titles.editedByUser = titles.editedByUser || track.title.source == metadata::Source::User;
+    titles.editedByUser = titles.editedByUser || disc.album.source == metadata::Source::User;
+    return titles;
+}

@@ -6,6 +6,7 @@
 
 #include "metadata/DiscMetadata.h"
 #include "tags/TagValues.h"
+#include "verify/RipLog.h"
 
 // Whether a source gave the disc anything to tag with.
 bool HasMetadata(const metadata::DiscMetadata& disc);
@@ -15,3 +16,6 @@ TDiscTagValues DiscTagsFromMetadata(const metadata::DiscMetadata& disc, int32_t 
 
 // Fills the fields of `tags` that are still empty from track `number` of `disc`.
 void AddTrackMetadata(TTrackTagValues& tags, const metadata::DiscMetadata& disc, int32_t number);
+
+// Where the disc's titles came from, for the rip log.
+verify::RipLogTitles TitlesForLog(const metadata::DiscMetadata& disc);

@@ -95,6 +95,7 @@ std::vector<TRipFile> PlanRipFiles(const fs::path& folder, const TRipFormat& for
         TTrackTagValues forName;
         forName.Title = request.Title;
         forName.TrackNumber = request.Track;
+        forName.Artist = request.Artist;
         requests.push_back({request.Track, folder / nameTemplate.Expand(disc, forName, choices.SafeNames,
                                                                          format.Extension, kMaxFinalNameBytes)});
         tags.push_back(TrackTagsFor(request, tagChoice));

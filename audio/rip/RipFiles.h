@@ -32,7 +32,8 @@ struct TRipFileChoices {
 // One track of the queue, as the caller knows it.
 struct TRipTrackRequest {
     int32_t Track = 0;
-    std::string Title;  // the grid's or the command line's title, kept as typed in the tags
+    std::string Title;   // the grid's or the command line's title, kept as typed in the tags
+    std::string Artist;  // the track's own artist for the name's %artist%; empty: the album artist
 };
 
 struct TRipFile {

@@ -1,14 +1,13 @@
-// The rule for a track's title, which names its file "<folder>/<title><ext>":
-// one plain file name, so not empty, not "." or "..", and without "/" or NUL.
+// The rule for a track's title as the user or a source gives it. The title is
+// kept as it is in the tags; its file name is made safe by the naming rules
+// (naming/SafeName.h), so that a "/" or NUL in it never makes a folder or
+// cuts the name. Refused is only what no rule can turn into a name.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-// Why `title` cannot name a file in the output folder ("is empty",
-// "cannot contain "/": "a/b"", ...), or nothing when it can.
+// Why `title` cannot name a file ("is empty", "cannot be ".."", ...), or
+// nothing when it can.
 std::optional<std::string> TitleProblem(std::string_view title);
-
-// The file a track titled `title` is written to: `folder`/`title``extension`.
-std::string TrackFilePath(const std::string& folder, const std::string& title, const std::string& extension);

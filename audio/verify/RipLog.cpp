@@ -38,6 +38,16 @@ std::string VerdictLine(const TrackVerdict& verdict) {
     return line;
 }
 
+// "MusicBrainz, release …, disc ID …; edited by the user", "-" for none.
+std::string TitlesLine(const RipLogTitles& titles) {
+    std::string line = titles.source.empty() ? "-" : titles.source;
+    if (!titles.musicBrainzReleaseId.empty()) line += ", release " + titles.musicBrainzReleaseId;
+    if (!titles.musicBrainzDiscId.empty()) line += ", disc ID " + titles.musicBrainzDiscId;
+    if (!titles.gnudbId.empty()) line += ", " + titles.gnudbId;
+    if (titles.editedByUser) line += "; edited by the user";
+    return line;
+}
+
 void WriteFile(const std::string& path, const std::string& content) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << content;
@@ -88,7 +98,8 @@ std::string RipLogText(const RipLogContent& log) {
         << "Drive: " << log.drive << "\n"
         << "Read offset: " << SignedSamples(log.readOffset) << " samples\n"
         << "Read mode: " << (log.testAndCopy ? "Test & Copy" : "Copy") << "\n"
-        << "AccurateRip disc ID: " << (log.accurateRipId.empty() ? "-" : log.accurateRipId) << "\n";
+        << "AccurateRip disc ID: " << (log.accurateRipId.empty() ? "-" : log.accurateRipId) << "\n"
+        << "Titles: " << TitlesLine(log.titles) << "\n";
     for (const RipLogTrack& track : log.tracks) {
         out << "\nTrack " << track.number << "\n"
             << "  File: " << track.file << "\n"
@@ -133,6 +144,11 @@ std::string RipLogJson(const RipLogContent& log) {
                            {"read_offset", log.readOffset},
                            {"test_and_copy", log.testAndCopy},
                            {"accuraterip_id", log.accurateRipId},
+                           {"titles", {{"source", log.titles.source},
+                                       {"musicbrainz_release_id", log.titles.musicBrainzReleaseId},
+                                       {"musicbrainz_disc_id", log.titles.musicBrainzDiscId},
+                                       {"gnudb_id", log.titles.gnudbId},
+                                       {"edited_by_user", log.titles.editedByUser}}},
                            {"tracks", tracks}};
     return document.dump(2) + "\n";
 }

@@ -2,6 +2,8 @@
 // closed by a line with the SHA-256 of everything above it (so that an edit
 // shows, see RipLogCheck.h), and the same content as JSON for programs:
 //   {"read_offset": N, "test_and_copy": bool, "accuraterip_id": "nnn-…",
+//    "titles": {"source", "musicbrainz_release_id", "musicbrainz_disc_id",
+//               "gnudb_id", "edited_by_user"},
 //    "tracks": [{"number", "file", "samples", "peak", "crc32",
 //                "crc32_without_nulls", "test_crc32" (null without a test
 //                pass), "accuraterip_v1", "accuraterip_v2",
@@ -34,6 +36,15 @@ struct RipLogTrack {
     bool TestAndCopyDiffer() const { return testCrc32 && *testCrc32 != crc32; }
 };
 
+// Where the titles and tags of the rip came from.
+struct RipLogTitles {
+    std::string source;  // "MusicBrainz", "gnudb", "CD-TEXT", ...; empty: none was found
+    std::string musicBrainzReleaseId;
+    std::string musicBrainzDiscId;
+    std::string gnudbId;  // "category/discid"
+    bool editedByUser = false;
+};
+
 struct RipLogContent {
     std::string program;  // name and version
     std::string date;     // as it is to be shown
@@ -41,6 +52,7 @@ struct RipLogContent {
     int64_t readOffset = 0;
     bool testAndCopy = false;
     std::string accurateRipId;
+    RipLogTitles titles;
     std::vector<RipLogTrack> tracks;
 };
 

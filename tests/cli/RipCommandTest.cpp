@@ -119,7 +119,6 @@ TEST_F(RipCommand, RefusesBeforeWritingAnything) {
              {{"--title", "1="}, 2, "The title of track 1 is empty"},
              {{"--title", "1=."}, 2, "cannot be \".\""},
              {{"--title", "1=.."}, 2, "cannot be \"..\""},
-             {{"--title", "1=a/b"}, 2, "cannot contain \"/\""},
              {{"--tracks", "9"}, 1, "Track 9 is not on the disc"},
              {{"--tracks", "3"}, 1, "Track 3 is a data track."},
              {{"--title", "1=Same", "--title", "2=Same"}, 1, "Same.wav"},

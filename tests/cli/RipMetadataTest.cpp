@@ -9,6 +9,7 @@
 
 #include "CliRun.h"
 #include "metadata/DiscIds.h"
+#include "support/Ffprobe.h"
 #include "support/LocalHttpServer.h"
 
 namespace fs = std::filesystem;
@@ -21,7 +22,12 @@ using Reply = TLocalHttpServer::Reply;
 
 const std::string FirstEdition = "5b0c8a61-3f1e-4c9a-9d55-2e7f0a1b6c01";
 const std::string SecondEdition = "77aa0000-0000-4000-8000-000000000002";
-const std::string Jpeg("\xFF\xD8\xFF\xE0 cover", 10);
+
+std::string FixtureCover() {
+    const auto bytes = ReadWholeFile(std::string(LORVANE_SOURCE_DIR) + "/tests/tags/fixtures/cover-40x30.jpg");
+    return {bytes.begin(), bytes.end()};
+}
+const std::string Jpeg = FixtureCover();
 
 // Two one-second tracks with CD-TEXT titles.
 const discimage::TDiscLayout Disc{"Lanterns", "The Quiet Harbour",
@@ -111,6 +117,36 @@ TEST_F(RipMetadata, NamesTheFilesAfterTheReleaseAndKeepsItsCover) {
     const auto requests = server_.Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_TRUE(requests[0].Header("user-agent").starts_with("Lorvane/"));
+    // The rip log records the source and the IDs, and that the user changed a title.
+    const auto log = ReadWholeFile(out_ + "/Lorvane rip.log");
+    EXPECT_NE(std::string(log.begin(), log.end())
+                  .find("Titles: MusicBrainz, release " + FirstEdition + ", disc ID " + discId_ + "; edited by the user\n"),
+              std::string::npos);
+    const auto json = ReadWholeFile(out_ + "/Lorvane rip.json");
+    const Json titles = Json::parse(json.begin(), json.end())["titles"];
+    EXPECT_EQ(titles["source"], "MusicBrainz");
+    EXPECT_EQ(titles["musicbrainz_release_id"], FirstEdition);
+    EXPECT_EQ(titles["musicbrainz_disc_id"], discId_);
+}
+
+TEST_F(RipMetadata, TheReleaseCoverIsEmbeddedUnlessTheUserSaysNo) {
+    for (const bool embed : {true, false}) {
+        SCOPED_TRACE(embed);
+        fs::remove_all(out_);
+        const TCliResult rip = Rip(embed ? std::vector<std::string>{"--format", "flac"}
+                                         : std::vector<std::string>{"--format", "flac", "--no-embed-cover"});
+        ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+        const fs::path first = fs::path(out_) / "Undertow.flac";
+        EXPECT_EQ(Probe(first, "format_tags=title,album,musicbrainz_albumid"),
+                  (std::map<std::string, std::string>{{"TAG:TITLE", "Undertow"},
+                                                      {"TAG:ALBUM", "Lanterns at Low Tide"},
+                                                      {"TAG:MUSICBRAINZ_ALBUMID", FirstEdition}}));
+        EXPECT_EQ(Capture("ffprobe -v error -select_streams v -show_entries stream=codec_name -of csv=p=0 '" +
+                          first.string() + "'"),
+                  embed ? "mjpeg\n" : "");
+        const auto kept = ReadWholeFile(out_ + "/cover.jpg");
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), Jpeg);
+    }
 }
 
 TEST_F(RipMetadata, ReleaseChoosesTheOtherEdition) {
@@ -124,14 +160,14 @@ TEST_F(RipMetadata, ReleaseChoosesTheOtherEdition) {
 }
 
 TEST_F(RipMetadata, OfflineOrWithoutLookupTheDiscsOwnTitlesAreUsed) {
-    // The CD-TEXT title "Disc / Two" cannot name a file: TrackN, and said so.
+    // The CD-TEXT title "Disc / Two" names its file with the "/" replaced.
     const struct {
         std::vector<std::string> args;
         std::set<std::string> files;
         const char* said;
     } cases[] = {
-        {{"--musicbrainz-url", "http://127.0.0.1:1"}, {"Disc Title One.wav", "Track2.wav"}, "MusicBrainz: "},
-        {{"--metadata", "cdtext"}, {"Disc Title One.wav", "Track2.wav"}, "cannot contain \"/\""},
+        {{"--musicbrainz-url", "http://127.0.0.1:1"}, {"Disc Title One.wav", "Disc _ Two.wav"}, "MusicBrainz: "},
+        {{"--metadata", "cdtext"}, {"Disc Title One.wav", "Disc _ Two.wav"}, "Titles from CD-TEXT."},
         {{"--metadata", "none"}, {"Track1.wav", "Track2.wav"}, ""},
     };
     for (const auto& c : cases) {

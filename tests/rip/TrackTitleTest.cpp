@@ -5,7 +5,7 @@
 
 using namespace std::string_literals;
 
-TEST(TrackTitle, RefusesWhatCannotNameOneFileInTheFolder) {
+TEST(TrackTitle, RefusesOnlyWhatCannotNameAFile) {
     struct TCase {
         std::string title;
         std::optional<std::string> problem;
@@ -14,9 +14,9 @@ TEST(TrackTitle, RefusesWhatCannotNameOneFileInTheFolder) {
              {"", "is empty"},
              {".", "cannot be \".\""},
              {"..", "cannot be \"..\""},
-             {"a/b", "cannot contain \"/\": \"a/b\""},
-             {"/", "cannot contain \"/\": \"/\""},
-             {"Side A\0B"s, "cannot contain a NUL character"},
+             // The file name gets "_" for these; the tag keeps them.
+             {"a/b", std::nullopt},
+             {"Side A\0B"s, std::nullopt},
              {"...", std::nullopt},
              {".hidden", std::nullopt},
              {"Tone, 440 Hz", std::nullopt},
@@ -25,9 +25,4 @@ TEST(TrackTitle, RefusesWhatCannotNameOneFileInTheFolder) {
          }) {
         EXPECT_EQ(TitleProblem(c.title), c.problem) << ::testing::PrintToString(c.title);
     }
-}
-
-TEST(TrackTitle, NamesTheFileInTheFolder) {
-    EXPECT_EQ(TrackFilePath("/music/out", "Track1", ".wav"), "/music/out/Track1.wav");
-    EXPECT_EQ(TrackFilePath("/music/out/", "Tone, 440 Hz", ".flac"), "/music/out/Tone, 440 Hz.flac");
 }

@@ -1,0 +1,42 @@
+// A rip's files and tags planned from everything known of the disc: the
+// titles of the queue, what the disc and the lookups say, the ID3 choices of
+// the settings and the user's picture. The application's queue and the
+// command line's job both plan here, so that the same disc gives the same
+// files and tags either way.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "metadata/CoverArtClient.h"
+#include "metadata/DiscMetadata.h"
+#include "rip/RipFiles.h"
+
+struct TRipPlanRequest {
+    std::filesystem::path Folder;
+    const TRipFormat* Format = nullptr;
+    std::vector<TRipTrackRequest> Tracks;  // the queue, in order, with the titles that name the files
+    metadata::DiscMetadata Found;          // the disc's CD-TEXT and chosen release, the user's edits over them
+    int32_t AudioTrackCount = 0;
+    TTagChoice TagChoice;
+    TRipFileChoices Files;
+    // The user's picture, else the release's front cover; nullptr for none.
+    std::shared_ptr<const TCoverArt> Cover;
+};
+
+struct TRipPlan {
+    TDiscTagValues Disc;
+    std::vector<TRipFile> Files;
+};
+
+// The disc's values come from what was found when there is anything, else
+// from the ID3 choice; an album typed into the settings wins over a found
+// one. Each track's tags are the ID3 choice's with the found values filling
+// what it leaves empty. Throws what PlanRipFiles throws.
+TRipPlan PlanRip(const TRipPlanRequest& request);
+
+// A looked-up image as a cover for the tags, or nullptr when it is neither
+// JPEG nor PNG.
+std::shared_ptr<const TCoverArt> CoverFromLookup(const metadata::CoverImage& image);
