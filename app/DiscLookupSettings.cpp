@@ -19,6 +19,7 @@ TDiscLookupChoices ReadDiscLookupChoices() {
     choices.MusicBrainzUrl = ReadText(SettingKey::MusicBrainzUrl, QString::fromLatin1(metadata::MusicBrainzDefaultUrl));
     choices.GnudbUrl = ReadText(SettingKey::GnudbUrl, QString::fromLatin1(metadata::GnudbDefaultUrl));
     choices.GnudbEmail = ReadText(SettingKey::GnudbEmail, QString());
+    choices.CoverArtUrl = ReadText(SettingKey::CoverArtUrl, QString::fromLatin1(metadata::CoverArtDefaultUrl));
     return choices;
 }
 
@@ -27,6 +28,7 @@ void WriteDiscLookupChoices(const TDiscLookupChoices& choices) {
     WriteSetting(QString::fromLatin1(SettingKey::MusicBrainzUrl), choices.MusicBrainzUrl.trimmed());
     WriteSetting(QString::fromLatin1(SettingKey::GnudbUrl), choices.GnudbUrl.trimmed());
     WriteSetting(QString::fromLatin1(SettingKey::GnudbEmail), choices.GnudbEmail.trimmed());
+    WriteSetting(QString::fromLatin1(SettingKey::CoverArtUrl), choices.CoverArtUrl.trimmed());
 }
 
 metadata::LookupSettings LookupSettingsFrom(const TDiscLookupChoices& choices) {
@@ -34,6 +36,7 @@ metadata::LookupSettings LookupSettingsFrom(const TDiscLookupChoices& choices) {
     settings.mode = choices.Online ? metadata::MetadataMode::Auto : metadata::MetadataMode::CdText;
     if (!choices.MusicBrainzUrl.isEmpty()) settings.musicBrainzUrl = choices.MusicBrainzUrl.toStdString();
     if (!choices.GnudbUrl.isEmpty()) settings.gnudbUrl = choices.GnudbUrl.toStdString();
+    if (!choices.CoverArtUrl.isEmpty()) settings.coverArtUrl = choices.CoverArtUrl.toStdString();
     settings.gnudb.email = choices.GnudbEmail.toStdString();
     return settings;
 }

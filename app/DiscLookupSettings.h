@@ -1,5 +1,6 @@
 // The disc lookup's stored choices: whether discs are looked up online, the
-// MusicBrainz and gnudb servers and the e-mail address gnudb requires.
+// MusicBrainz and gnudb servers, the e-mail address gnudb requires and the
+// Cover Art Archive.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,7 @@ struct TDiscLookupChoices {
     QString MusicBrainzUrl;
     QString GnudbUrl;
     QString GnudbEmail;
+    QString CoverArtUrl;
 };
 
 // From the settings store; a missing value reads as its default (online, the

@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "DiscLookupSettings.h"
+#include "FileNamingSettings.h"
+#include "NamingOptions.h"
 #include "NamedWidgets.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
@@ -66,12 +68,13 @@ TfrmOP::TfrmOP(TUserDialogs& dialogs, TOffsetDrive drive, QWidget* parent)
       lblDetectResult_(new QLabel),
       btnSave_(new QPushButton(QStringLiteral("Save"))),
       btnCancel_(new QPushButton(QStringLiteral("Cancel"))),
+      edtCoverArtUrl_(new QLineEdit),
+      files_(new TNamingOptions),
       drive_(std::move(drive)) {
     setObjectName(QStringLiteral("frmOP"));
     setWindowTitle(QStringLiteral("Option"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
-    setFixedSize(360, 700);
 
     tbCPUage_->setObjectName(QStringLiteral("tbCPUage"));
     tbCPUage_->setRange(1, 3);
@@ -107,20 +110,41 @@ TfrmOP::TfrmOP(TUserDialogs& dialogs, TOffsetDrive drive, QWidget* parent)
     edtGnudbUrl_->setObjectName(QStringLiteral("edtGnudbUrl"));
     edtGnudbEmail_->setObjectName(QStringLiteral("edtGnudbEmail"));
     edtGnudbEmail_->setPlaceholderText(QStringLiteral("required by gnudb"));
+    edtCoverArtUrl_->setObjectName(QStringLiteral("edtCoverArtUrl"));
     auto* lookup = new QGroupBox(QStringLiteral("Disc lookup"));
     auto* lookupForm = new QFormLayout(lookup);
     lookupForm->addRow(chkLookUpOnline_);
     lookupForm->addRow(QStringLiteral("MusicBrainz:"), edtMusicBrainzUrl_);
     lookupForm->addRow(QStringLiteral("gnudb:"), edtGnudbUrl_);
     lookupForm->addRow(QStringLiteral("gnudb e-mail:"), edtGnudbEmail_);
+    lookupForm->addRow(QStringLiteral("Cover Art:"), edtCoverArtUrl_);
 
+    // Two columns, so that the dialog fits a small screen.
+    auto* left = new QVBoxLayout;
+    left->addWidget(group);
+    left->addWidget(lookup);
+    auto* right = new QVBoxLayout;
+    right->addWidget(BuildVerificationGroup());
+    right->addWidget(files_);
+    right->addStretch();
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addWidget(lookup);
-    layout->addWidget(BuildVerificationGroup());
+    layout->addLayout(columns);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(chkAutoCPU_, &QCheckBox::toggled, this, &TfrmOP::UpdateSliderEnabled);
+    // The overwrite protection and the existing-file policy "refuse" are one choice.
+    connect(chkOverRide_, &QCheckBox::toggled, this, [this](bool refuse) {
+        if (refuse)
+            files_->SetExistingPolicy(TExistingFilePolicy::Refuse);
+        else if (files_->ExistingPolicy() == TExistingFilePolicy::Refuse)
+            files_->SetExistingPolicy(TExistingFilePolicy::Overwrite);
+    });
+    connect(files_, &TNamingOptions::ExistingPolicyChanged, this,
+            [this](TExistingFilePolicy policy) { chkOverRide_->setChecked(policy == TExistingFilePolicy::Refuse); });
     connect(btnSave_, &QPushButton::clicked, this, &TfrmOP::Save);
     // Cancel and the close button both close without writing.
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -241,6 +265,8 @@ void TfrmOP::LoadFromStore() {
         edtAccurateRipUrl_->setText(verification.AccurateRipUrl);
         edtAccurateRipUrl_->setEnabled(verification.AccurateRip);
         chkTestAndCopy_->setChecked(verification.TestAndCopy);
+        edtCoverArtUrl_->setText(lookup.CoverArtUrl);
+        files_->Show(ReadFileChoices());
         UpdateSliderEnabled();
         if (chkAutoCPU_->isChecked()) return;  // the slider stays at 1
 
@@ -267,15 +293,17 @@ void TfrmOP::Save() {
         WriteBoolSetting(SettingKey::SaveTitle, chkSaveTitle_->isChecked());
         WriteBoolSetting(SettingKey::AutoCPU, chkAutoCPU_->isChecked());
         WriteBoolSetting(SettingKey::AutoWizard, chkWizard_->isChecked());
+        const TRipFileChoices files = files_->Choices();  // refuses a template that is not valid
         WriteBoolSetting(SettingKey::RefuseOverwrite, chkOverRide_->isChecked());
         WriteSetting(SettingKey::CpuInterval, QString::number(tbCPUage_->value()));
         WriteDiscLookupChoices({chkLookUpOnline_->isChecked(), edtMusicBrainzUrl_->text(), edtGnudbUrl_->text(),
-                                edtGnudbEmail_->text()});
+                                edtGnudbEmail_->text(), edtCoverArtUrl_->text()});
         WriteVerificationChoices(
             {chkAccurateRip_->isChecked(), edtAccurateRipUrl_->text(), chkTestAndCopy_->isChecked()});
         // A drive gets an entry once its offset is other than the one it reads as.
         if (!shownDrive_.empty() && spnReadOffset_->value() != verify::StoredReadOffset(shownDrive_).value_or(0))
             verify::StoreReadOffset(shownDrive_, spnReadOffset_->value());
+        WriteFileChoices(files);
         accept();
     } catch (const std::exception& e) {
         dialogs_.ShowError(this, QString::fromStdString(e.what()));

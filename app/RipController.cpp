@@ -1,15 +1,19 @@
 #include "RipController.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QLabel>
 #include <algorithm>
 
 #include "EncoderSettingsPage.h"
+#include "FileNamingSettings.h"
 #include "RipComponents.h"
 #include "RipPage.h"
 #include "RunGuarded.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
+#include "cd/TrackTime.h"
+#include "pipeline/FileLock.h"
+#include "rip/MetadataTags.h"
 #include "rip/RipStep.h"
 #include "rip/TrackTitle.h"
 
@@ -36,7 +40,7 @@ TRipController::TRipController(TRipComponents& components, TUserDialogs& dialogs
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, [this] {
         timer_.stop();
-        RunGuarded(dialogs_, view_.Window, [&] { btnConvertCDClick(); });
+        RunGuarded(dialogs_, view_.Window, [&] { RipNextQueued(); });
     });
 }
 
@@ -48,11 +52,27 @@ void TRipController::btnConvertCDClick() {
             dialogs_.Inform(view_.Window, QStringLiteral("Waring"), RefusedText);
         return;
     }
+    RipNextQueued();
+}
+
+void TRipController::RipNextQueued() {
     if (const std::optional<int> row = NextQueuedRow()) {
         view_.Page->SelectRow(*row);
         view_.SetBusy(true);
         RipTrack(view_.Page->Grid().TrackNumberOfRow(*row));
         return;
+    }
+    FinishQueue();
+}
+
+void TRipController::FinishQueue() {
+    if (plan_) {
+        try {
+            WriteRipExtras(plan_->Plan.Files, plan_->Plan.Disc, plan_->Choices);
+        } catch (const EACSException& e) {
+            ShowError(QString::fromStdString(e.what()));
+        }
+        plan_.reset();
     }
     view_.SetBusy(false);
     verifier_.RipEnded(true);
@@ -72,12 +92,7 @@ bool TRipController::ValidateRip() {
     if (!driveChosen) dialogs_.Inform(view_.Window, QStringLiteral("none Driver"), NoDriveText);
 
     const QString folder = view_.Page->OutputFolder();
-    if (ReadBoolSetting(SettingKey::RefuseOverwrite) && !folder.isEmpty() && ExistingOutputFile()) {
-        dialogs_.Inform(view_.Window, QStringLiteral("Same file name"), SameNameText);
-        return false;
-    }
-
-    if (!folder.isEmpty() && titlesPass && driveChosen) return true;
+    if (!folder.isEmpty() && titlesPass && driveChosen) return PlanQueue();
 
     // With a drive chosen, any other failed check offers the picker; the
     // user then presses "RipCD" again.
@@ -90,24 +105,72 @@ std::optional<QString> TRipController::TitleProblem() const {
     for (int row = 0; row < grid.rowCount(); ++row) {
         if (IsQueued(row) && ::TitleProblem(grid.Title(row).toStdString())) {
             return QStringLiteral("The title of Track %1 cannot be used as a file name.\r\n"
-                                  "Please change the title name: it must not be empty, \".\" or \"..\", "
-                                  "and must not contain \"/\".")
+                                  "Please change the title name: it must not be empty, \".\" or \"..\".")
                 .arg(grid.TrackNumberOfRow(row));
         }
     }
     return std::nullopt;
 }
 
-std::optional<QString> TRipController::ExistingOutputFile() const {
+bool TRipController::PlanQueue() {
+    plan_.reset();
     const TOutputFormat* format = components_.FormatNamed(view_.Page->FormatName());
-    if (!format) return std::nullopt;
+    if (!format) return false;
+    try {
+        std::shared_ptr<TQueuePlan> plan = MakePlan(*format);
+        // The template's folders are made below an output folder that
+        // exists; a missing output folder is the writer's error, as always.
+        if (QDir(view_.Page->OutputFolder()).exists()) CreateRipFolders(plan->Plan.Files);
+        TTrackGrid& grid = view_.Page->Grid();
+        for (const TRipFile& file : plan->Plan.Files)
+            if (file.Skip) grid.SetStatus(*grid.RowOfTrack(file.Track), RowStatus::Skipped);
+        plan_ = std::move(plan);
+        return true;
+    } catch (const ETargetExists&) {
+        dialogs_.Inform(view_.Window, QStringLiteral("Same file name"), SameNameText);
+    } catch (const EACSException& e) {
+        dialogs_.Inform(view_.Window, QStringLiteral("Same file name"), QString::fromStdString(e.what()));
+    }
+    return false;
+}
+
+std::shared_ptr<TRipController::TQueuePlan> TRipController::MakePlan(const TOutputFormat& format) const {
     const TTrackGrid& grid = view_.Page->Grid();
+    TRipPlanRequest request;
+    request.Folder = view_.Page->OutputFolder().toStdString();
+    request.Format = format.Format;
+    // What the disc and the lookups say, with what the user typed; nothing
+    // when neither found nor typed anything for the disc as a whole (then
+    // only the ID3 choices tag, as they always did).
+    const bool found = view_.Page->HasDiscMetadata();
+    if (found) request.Found = view_.Page->DiscMetadata();
     for (int row = 0; row < grid.rowCount(); ++row) {
         if (!IsQueued(row)) continue;
-        const QString path = OutputPath(*format, grid.Title(row));
-        if (QFileInfo::exists(path)) return path;
+        const int track = grid.TrackNumberOfRow(row);
+        const std::string title = grid.Title(row).toStdString();
+        request.Tracks.push_back({track, title, {}});
+        // The grid's title is the one tagged.
+        if (found && request.Found.Track(track).title.value != title)
+            request.Found.TrackForEdit(track).title = {title, metadata::Source::User};
     }
-    return std::nullopt;
+    TCDIn& cd = components_.ReadCDIn;
+    for (int track = 1; track <= cd.TrackCount(); ++track)
+        request.AudioTrackCount += IsDataTrackTime(cd.TrackTime(track)) ? 0 : 1;
+    request.TagChoice = TagChoice();
+    auto plan = std::make_shared<TQueuePlan>();
+    plan->Choices = ReadFileChoices();
+    request.Files = plan->Choices;
+    request.Cover = view_.Page->Cover();
+    plan->Plan = PlanRip(request);
+    plan->Titles = TitlesForLog(request.Found);
+    plan->Format = &format;
+    return plan;
+}
+
+const TRipFile* TRipController::TQueuePlan::FileOf(int track) const {
+    for (const TRipFile& file : Plan.Files)
+        if (file.Track == track) return &file;
+    return nullptr;
 }
 
 bool TRipController::IsQueued(int row) const {
@@ -118,18 +181,22 @@ bool TRipController::IsQueued(int row) const {
 }
 
 std::optional<int> TRipController::NextQueuedRow() const {
-    for (int row = 0; row < view_.Page->Grid().rowCount(); ++row)
-        if (IsQueued(row)) return row;
+    if (!plan_) return std::nullopt;
+    const TTrackGrid& grid = view_.Page->Grid();
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        const TRipFile* file = plan_->FileOf(grid.TrackNumberOfRow(row));
+        if (IsQueued(row) && file && !file->Skip) return row;
+    }
     return std::nullopt;
 }
 
 void TRipController::RipTrack(int track) {
     const QString folder = view_.Page->OutputFolder();
-    if (folder.isEmpty() || !components_.FormatNamed(view_.Page->FormatName()) || !view_.Page->Grid().RowOfTrack(track))
-        return;
+    if (folder.isEmpty() || !plan_ || !plan_->FileOf(track) || !view_.Page->Grid().RowOfTrack(track)) return;
     currentTrack_ = track;
     view_.ErrorLabel->hide();
     verifier_.Prepare(folder);
+    verifier_.SetTitles(plan_->Titles);
     if (!verifier_.TestAndCopy()) {
         StartCopyPass(track);
         return;
@@ -142,33 +209,49 @@ void TRipController::RipTrack(int track) {
     // As for a writer below: recorded once the run is on.
     currentWriter_ = &components_.TestPass;
     stopped_ = false;
-    runTrack_[&components_.TestPass] = track;
+    // The test pass writes no file.
+    runs_[&components_.TestPass] = TRun{track, plan_, true};
 }
 
 void TRipController::StartCopyPass(int track) {
-    const TOutputFormat* format = components_.FormatNamed(view_.Page->FormatName());
-    const std::optional<int> row = view_.Page->Grid().RowOfTrack(track);
-    if (!format || !row) return;
-    TACSFileOut& writer = *format->Writer;
-    const QString title = view_.Page->Grid().Title(*row);
-    const QString path = OutputPath(*format, title);
+    const TRipFile* file = plan_ ? plan_->FileOf(track) : nullptr;
+    if (!file) return;
+    TACSFileOut& writer = *plan_->Format->Writer;
 
     ApplyPacing(writer);
     verifier_.BeginPass(track, TRipVerifier::Pass::Copy);
     StartRipStep(components_.ReadCDIn, writer,
-                 {format->Format, track, title.toStdString(), path.toStdString(), TagChoice()});
+                 {plan_->Format->Format, track, file->Title, file->PartialPath.string(), TagChoice()});
     // Recorded only once the run is on: a writer still busy with a stopped
     // run refuses it, and that run's late events must keep their own row.
     // Every event of this run is queued, so it is handled after this point.
     currentWriter_ = &writer;
-    currentFile_ = path;
+    currentFile_ = QString::fromStdString(file->FinalPath.filename().string());
     stopped_ = false;
-    runTrack_[&writer] = track;
+    runs_[&writer] = TRun{track, plan_, false};
 }
 
-QString TRipController::OutputPath(const TOutputFormat& format, const QString& title) const {
-    return QString::fromStdString(
-        TrackFilePath(view_.Page->OutputFolder().toStdString(), title.toStdString(), format.Format->Extension));
+bool TRipController::HandleRunFile(TRun& run, bool whole) {
+    if (run.FileHandled) return true;
+    run.FileHandled = true;
+    const TRipFile* file = run.Plan->FileOf(run.Track);
+    if (!file) return true;
+    try {
+        if (whole)
+            CompleteRipFile(*file, *run.Plan->Format->Format, run.Plan->Plan.Disc, run.Plan->Choices);
+        else
+            KeepStoppedRipFile(*file);
+        return true;
+    } catch (const EACSException& e) {
+        RemoveUnlessLocked(file->PartialPath.string());
+        ShowError(QStringLiteral("Track %1: ").arg(run.Track) + QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+void TRipController::ShowError(const QString& message) {
+    view_.ErrorLabel->setText(message);
+    view_.ErrorLabel->show();
 }
 
 TTagChoice TRipController::TagChoice() const {
@@ -193,9 +276,9 @@ void TRipController::ApplyPacing(TACSFileOut& writer) {
 }
 
 std::optional<int> TRipController::RowOfRun(TACSOutput* writer) const {
-    const auto run = runTrack_.find(writer);
-    if (run == runTrack_.end()) return std::nullopt;
-    return view_.Page->Grid().RowOfTrack(run->second);
+    const auto run = runs_.find(writer);
+    if (run == runs_.end()) return std::nullopt;
+    return view_.Page->Grid().RowOfTrack(run->second.Track);
 }
 
 void TRipController::WriterProgress(TACSOutput* writer, int percent) {
@@ -212,7 +295,9 @@ void TRipController::WriterDone(TACSOutput* writer) {
     const std::optional<int> row = RowOfRun(writer);
     if (!row) return;
     TTrackGrid& grid = view_.Page->Grid();
+    TRun& run = runs_.at(writer);
     if (grid.ProgressValue(*row) != 100) {
+        HandleRunFile(run, false);
         grid.SetStatus(*row, RowStatus::UserCancel);
         return;
     }
@@ -220,8 +305,13 @@ void TRipController::WriterDone(TACSOutput* writer) {
         TestPassDone(*row);
         return;
     }
+    if (!HandleRunFile(run, true)) {
+        // Never shown as done: the file did not get its tags or its name.
+        grid.SetStatus(*row, RowStatus::Failed);
+        return;
+    }
     grid.SetStatus(*row, RowStatus::Done);
-    if (writer == currentWriter_) verifier_.TrackCopied(grid.TrackNumberOfRow(*row), QFileInfo(currentFile_).fileName());
+    if (writer == currentWriter_) verifier_.TrackCopied(grid.TrackNumberOfRow(*row), currentFile_);
     // After "Stop" (or for an earlier writer's late event) the queue stays idle.
     if (writer == currentWriter_ && !stopped_) timer_.start();
 }
@@ -246,8 +336,15 @@ void TRipController::TestPassDone(int row) {
 }
 
 void TRipController::WriterFailed(TACSOutput* writer, const QString& message) {
-    view_.ErrorLabel->setText(message);
-    view_.ErrorLabel->show();
+    ShowError(message);
+    const auto run = runs_.find(writer);
+    if (run == runs_.end()) return;
+    // What the writer left is no file of the rip.
+    if (!run->second.FileHandled) {
+        run->second.FileHandled = true;
+        if (const TRipFile* file = run->second.Plan->FileOf(run->second.Track))
+            RemoveUnlessLocked(file->PartialPath.string());
+    }
     if (const std::optional<int> row = RowOfRun(writer)) view_.Page->Grid().SetStatus(*row, RowStatus::Failed);
 }
 

@@ -1,9 +1,14 @@
-// The rip queue. A press of "RipCD" validates the window, picks the first
-// ticked row whose status is "None" or "Failed", points the CD input at that one track
-// and runs the writer of the chosen format. The writer's events then drive
-// the row's progress and status; a track finished at 100 per cent arms a
-// one-second one-shot timer whose tick presses "RipCD" again, until no ticked
-// "None" or "Failed" row is left and "Convert was finished!" is shown.
+// The rip queue. A press of "RipCD" validates the window and plans the file
+// of every ticked row whose status is "None" or "Failed" (naming template,
+// safe names, the existing-file policy, tags from the album fields and the
+// titles found; see rip/RipPlan.h) before anything is read. It then picks
+// the first such row, points the CD input at that one track and runs the
+// writer of the chosen format into the file's temporary name. The writer's
+// events then drive the row's progress and status; a track finished at 100
+// per cent is tagged and renamed, and arms a one-second one-shot timer whose
+// tick rips the next row of the plan, until none is left: then the playlist
+// and the cover are written beside the files and "Convert was finished!" is
+// shown.
 // With Test & Copy each track is first read by the test pass ("Testing"),
 // then copied. Every pass is checksummed for the rip's verification
 // (RipVerifier.h).
@@ -16,9 +21,11 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "RipVerifier.h"
+#include "rip/RipPlan.h"
 
 class QLabel;
 class QWidget;
@@ -47,7 +54,7 @@ public:
     TRipController(TRipComponents& components, TUserDialogs& dialogs, TView view,
                    QObject* parent = nullptr);
 
-    // "RipCD" and the timer's tick.
+    // "RipCD".
     void btnConvertCDClick();
     // "Stop": ends the running track and returns the window to idle.
     void btnCDStopClick();
@@ -64,20 +71,43 @@ public:
 
 private:
     void StopPlayingQuietly();
+    // Everything the queue of one press decided before the first read.
+    struct TQueuePlan {
+        TRipPlan Plan;
+        TRipFileChoices Choices;
+        const TOutputFormat* Format = nullptr;
+        verify::RipLogTitles Titles;  // where the titles came from, for the rip log
+        const TRipFile* FileOf(int track) const;
+    };
+    // One run of a writer: its track, and whether its file was dealt with.
+    struct TRun {
+        int Track = 0;
+        std::shared_ptr<const TQueuePlan> Plan;
+        bool FileHandled = false;
+    };
+
     bool ValidateRip();
     // The first invalid title among the rows this press would rip, as the
     // message that names its track; nothing when every title can name a file.
     std::optional<QString> TitleProblem() const;
-    // The first existing file that a row of this press would overwrite.
-    std::optional<QString> ExistingOutputFile() const;
+    // Plans the files of the queue; shows why and returns false when they
+    // cannot be written (an existing file under "refuse", two tracks for one
+    // file, a name that cannot be made safe).
+    bool PlanQueue();
+    std::shared_ptr<TQueuePlan> MakePlan(const TOutputFormat& format) const;
+    // The timer's tick: the next row of the plan, or the end of the queue.
+    void RipNextQueued();
+    void FinishQueue();
     std::optional<int> NextQueuedRow() const;
     bool IsQueued(int row) const;
     void RipTrack(int track);
     // The read that writes the file (after the test pass, with Test & Copy).
     void StartCopyPass(int track);
     void TestPassDone(int row);
-    // The file a row titled `title` is written to in the chosen folder.
-    QString OutputPath(const TOutputFormat& format, const QString& title) const;
+    // Tags and names the file of a finished run, or keeps a stopped run's
+    // file as far as it went; false when that failed (then shown).
+    bool HandleRunFile(TRun& run, bool whole);
+    void ShowError(const QString& message);
     // The tags the settings ask for.
     TTagChoice TagChoice() const;
     void ApplyPacing(TACSFileOut& writer);
@@ -94,7 +124,8 @@ private:
     QString currentFile_;  // the file the current copy pass writes
     // Set by "Stop": a stopped run's done event must not restart the queue.
     bool stopped_ = false;
-    // The track each writer was last started for, so that a late event of an
-    // earlier run still reaches its own row.
-    std::map<TACSOutput*, int> runTrack_;
+    std::shared_ptr<const TQueuePlan> plan_;  // the plan of the running queue
+    // The run each writer was last started for, so that a late event of an
+    // earlier run still reaches its own row and file.
+    std::map<TACSOutput*, TRun> runs_;
 };

@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "CoverFetcher.h"
 #include "DarkTheme.h"
 #include "DiscLookupRunner.h"
 #include "DiscLookupSettings.h"
@@ -18,6 +19,7 @@
 #include "cd/ACS_CDROM.h"
 #include "cd/CDPlayer.h"
 #include "metadata/CdTextMetadata.h"
+#include "rip/MetadataTags.h"
 #include "rip/RipFormat.h"
 #include "rip/TrackTitle.h"
 
@@ -50,7 +52,8 @@ TRipPage::TRipPage(TCDIn& cdIn, TCDPlayer& player, TUserDialogs& dialogs, QWidge
       edtAlbumArtist_(new QLineEdit),
       edtYear_(new QLineEdit),
       lblLookup_(new QLabel),
-      lookup_(new TDiscLookupRunner(this)) {
+      lookup_(new TDiscLookupRunner(this)),
+      covers_(new TCoverFetcher(this)) {
     setObjectName(QStringLiteral("mTabCD"));
 
     auto* trackGroup = new QGroupBox(QStringLiteral("Track"));
@@ -76,6 +79,7 @@ TRipPage::TRipPage(TCDIn& cdIn, TCDPlayer& player, TUserDialogs& dialogs, QWidge
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int) { RowSelected(row); });
     connect(grid_, &QTableWidget::itemChanged, this, &TRipPage::GridCellChanged);
     connect(lookup_, &TDiscLookupRunner::Finished, this, &TRipPage::LookupFinished);
+    connect(covers_, &TCoverFetcher::Fetched, this, [this](const QString&, const QString& problem) { CoverFetched(problem); });
 }
 
 QWidget* TRipPage::BuildAlbumFields() {
@@ -264,6 +268,23 @@ void TRipPage::LookupFinished(const metadata::OnlineLookup& result) {
 void TRipPage::UseRelease(const metadata::DiscMetadata& release) {
     found_ = metadata::Overlay(cdText_, release);
     ShowMetadata();
+    covers_->Fetch(release, LookupSettingsFrom(ReadDiscLookupChoices()));
+}
+
+void TRipPage::CoverFetched(const QString& problem) {
+    // While a lookup runs, its own result replaces the line anyway.
+    if (problem.isEmpty() || LookingUp()) return;
+    const QString shown = lblLookup_->text();
+    lblLookup_->setText(shown.isEmpty() ? problem : shown + QStringLiteral("; ") + problem);
+    lblLookup_->setToolTip(lblLookup_->text());
+}
+
+bool TRipPage::HasDiscMetadata() const {
+    return HasMetadata(found_) || !edits_.album.Empty() || !edits_.albumArtist.Empty() || !edits_.date.Empty();
+}
+
+std::shared_ptr<const TCoverArt> TRipPage::Cover() const {
+    return covers_->CoverOf(DiscMetadata().musicBrainzReleaseId);
 }
 
 metadata::DiscMetadata TRipPage::DiscMetadata() const { return metadata::Overlay(found_, edits_); }

@@ -8,13 +8,17 @@
 
 #include <QWidget>
 
+#include <memory>
+
 #include "TrackGrid.h"
 #include "metadata/DiscLookup.h"
+#include "tags/TagValues.h"
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class TCoverFetcher;
 class TDiscLookupRunner;
 class QToolBar;
 class TCDIn;
@@ -39,6 +43,11 @@ public:
     bool LookingUp() const;
     // What is known of the disc, the user's edits included.
     metadata::DiscMetadata DiscMetadata() const;
+    // Whether anything was found for the disc (CD-TEXT, a release) or typed
+    // into its album fields: then the rip tags from DiscMetadata().
+    bool HasDiscMetadata() const;
+    // The chosen release's front cover, once fetched; nullptr for none.
+    std::shared_ptr<const TCoverArt> Cover() const;
     // Puts the chosen folder into the output folder (even while read-only).
     void BrowseFolder();
 
@@ -62,7 +71,9 @@ private:
     QWidget* BuildHeaderBand();
     QWidget* BuildAlbumFields();
     void LookupFinished(const metadata::OnlineLookup& result);
+    // Shows `release` and fetches its cover.
     void UseRelease(const metadata::DiscMetadata& release);
+    void CoverFetched(const QString& problem);
     // Shows `found_` with the user's edits over it in the fields and the grid.
     void ShowMetadata();
     void GridCellChanged(QTableWidgetItem* cell);
@@ -89,6 +100,7 @@ private:
     QLineEdit* edtYear_;
     QLabel* lblLookup_;
     TDiscLookupRunner* lookup_;
+    TCoverFetcher* covers_;
 
     metadata::DiscMetadata cdText_;  // the disc's own
     metadata::DiscMetadata found_;   // the disc's own with the chosen release over it

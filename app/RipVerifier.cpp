@@ -42,6 +42,7 @@ struct TRipVerifier::TRun {
     int32_t Offset = 0;
     bool TestAndCopy = false;
     std::string Folder;
+    verify::RipLogTitles Titles;  // where the titles came from
     int Generation = 0;
     // The current pass: its track and kind, while one is begun and not ended.
     int PassTrack = 0;
@@ -160,6 +161,7 @@ void TRipVerifier::ShowVerdicts() {
 verify::RipLogContent TRipVerifier::WriteLog(const TRun& run) {
     verify::RipLogContent log =
         run.Verification->Log(verify::ProgramNameAndVersion(), LocalTimeNow(), run.Drive, run.Offset, run.TestAndCopy);
+    log.titles = run.Titles;
     if (log.tracks.empty()) return log;
     try {
         verify::WriteRipLog(log, run.Folder, LogName);
@@ -168,6 +170,10 @@ verify::RipLogContent TRipVerifier::WriteLog(const TRun& run) {
         view_.ErrorLabel->show();
     }
     return log;
+}
+
+void TRipVerifier::SetTitles(verify::RipLogTitles titles) {
+    if (run_) run_->Titles = std::move(titles);
 }
 
 void TRipVerifier::Publish() {

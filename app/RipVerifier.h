@@ -53,6 +53,8 @@ public:
     void TestPassed();
     // The copy pass of `track` wrote its whole file, named `fileName`.
     void TrackCopied(int track, const QString& fileName);
+    // Where the titles of the rip under way came from, for its log.
+    void SetTitles(verify::RipLogTitles titles);
     // The queue ended (`finished`) or was stopped: shows the summary and
     // writes the log, at once or when the database has answered.
     void RipEnded(bool finished);

@@ -35,6 +35,15 @@ inline constexpr char LookUpOnline[] = "lookUpOnline";
 inline constexpr char MusicBrainzUrl[] = "musicBrainzUrl";
 inline constexpr char GnudbUrl[] = "gnudbUrl";
 inline constexpr char GnudbEmail[] = "gnudbEmail";
+inline constexpr char CoverArtUrl[] = "coverArtUrl";
+
+// The files of a rip, written by "Save" of the options dialog. Texts; the
+// flags are "1" or "0". The existing-file policy "refuse" is RefuseOverwrite.
+inline constexpr char NameTemplate[] = "nameTemplate";    // e.g. "%albumartist%/%album%/%track% - %title%"
+inline constexpr char SafeNames[] = "safeNames";          // "linux", "portable" or "ascii"
+inline constexpr char ExistingFiles[] = "existingFiles";  // "skip", "rename" or "overwrite"
+inline constexpr char WritePlaylist[] = "writePlaylist";  // off while missing
+inline constexpr char EmbedCover[] = "embedCover";        // on while missing
 
 // Rip verification, written by "Save" of the options dialog. Texts; the
 // AccurateRip flag is "1" or "0" because it is on while missing, Test & Copy

@@ -21,6 +21,7 @@ inline const QString Done = QStringLiteral("Done");
 inline const QString UserCancel = QStringLiteral("User cancel");
 inline const QString Failed = QStringLiteral("Failed");
 inline const QString Testing = QStringLiteral("Testing");  // the test read of Test & Copy
+inline const QString Skipped = QStringLiteral("Skipped");  // its file exists and stays
 }  // namespace RowStatus
 
 // Draws the progress column as a bar and refuses check-box clicks while the

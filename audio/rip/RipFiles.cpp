@@ -129,6 +129,8 @@ void CompleteRipFile(const TRipFile& file, const TRipFormat& format, const TDisc
     Rename(file.PartialPath, file.FinalPath, file.Replaces);
 }
 
+void KeepStoppedRipFile(const TRipFile& file) { Rename(file.PartialPath, file.FinalPath, file.Replaces); }
+
 void WriteRipExtras(const std::vector<TRipFile>& files, const TDiscTagValues& disc, const TRipFileChoices& choices) {
     std::vector<fs::path> paths;
     std::vector<TPlaylistEntry> entries;

@@ -69,6 +69,11 @@ void CreateRipFolders(const std::vector<TRipFile>& files);
 void CompleteRipFile(const TRipFile& file, const TRipFormat& format, const TDiscTagValues& disc,
                      const TRipFileChoices& choices);
 
+// A track stopped part-way keeps what was read under its final name,
+// untagged (the application's queue does so; the command line deletes it).
+// Never replaces a file the plan does not replace. Throws EACSException.
+void KeepStoppedRipFile(const TRipFile& file);
+
 // The playlist (when chosen) and the cover image beside the files that now
 // exist, in the folder they share. An existing playlist or cover is
 // replaced only under the Overwrite policy. Throws EACSException.

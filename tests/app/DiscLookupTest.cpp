@@ -9,7 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "MainWindowFixture.h"
+#include "RipPage.h"
 #include "metadata/DiscIds.h"
+#include "support/FfmpegPcm.h"
+#include "support/Ffprobe.h"
 #include "support/LocalHttpServer.h"
 
 namespace {
@@ -22,7 +25,7 @@ discimage::TDiscLayout TitledDisc() {
     disc.Title = "Lanterns";
     disc.Performer = "The Quiet Harbour";
     disc.Tracks[0].Title = "Café Lights";
-    disc.Tracks[1].Title = "Salt/Lines";  // cannot name a file
+    disc.Tracks[1].Title = "Salt/Lines";  // names its file with "_"
     disc.Tracks[2].Title = "Pier";
     return disc;
 }
@@ -70,7 +73,7 @@ TEST_F(DiscLookupWindow, TheDiscsOwnTitlesFillTheGridAtOnce) {
     WriteSetting(QStringLiteral("lookUpOnline"), QStringLiteral("0"));
     Start();
     PickDisc();
-    EXPECT_EQ(Titles(), (QStringList{"Café Lights", "Track2", "Pier"}));
+    EXPECT_EQ(Titles(), (QStringList{"Café Lights", "Salt/Lines", "Pier"}));
     EXPECT_EQ(Text("edtDiscAlbum"), "Lanterns");
     EXPECT_EQ(Text("edtDiscAlbumArtist"), "The Quiet Harbour");
     EXPECT_TRUE(Find<QLabel>("lblLookup")->text().isEmpty());
@@ -92,7 +95,7 @@ TEST_F(DiscLookupWindow, AnOnlineLookupRunsBesideTheWindowAndTheUserChoosesTheRe
 
     // While the server thinks, the disc's own titles show and can be edited.
     EXPECT_EQ(Find<QLabel>("lblLookup")->text(), "Looking up…");
-    EXPECT_EQ(Titles(), (QStringList{"Café Lights", "Track2", "Pier"}));
+    EXPECT_EQ(Titles(), (QStringList{"Café Lights", "Salt/Lines", "Pier"}));
     Grid().item(*Grid().RowOfTrack(3), static_cast<int>(TrackColumn::OutName))->setText("My Pier");
     answer = true;
 
@@ -133,5 +136,69 @@ TEST_F(DiscLookupWindow, AServerThatFailsLeavesTheTitlesAndSaysWhy) {
     PickDisc();
     ASSERT_TRUE(WaitFor([&] { return Find<QLabel>("lblLookup")->text() != "Looking up…"; }));
     EXPECT_NE(Find<QLabel>("lblLookup")->text().indexOf("not valid JSON"), -1);
-    EXPECT_EQ(Titles(), (QStringList{"Café Lights", "Track2", "Pier"}));
+    EXPECT_EQ(Titles(), (QStringList{"Café Lights", "Salt/Lines", "Pier"}));
+}
+
+TEST_F(DiscLookupWindow, ARipNamesTagsAndCoversTheFilesAfterTheChosenRelease) {
+    const std::string deluxe = "77aa0000-0000-4000-8000-000000000002";
+    const auto jpeg = ReadWholeFile(std::string(LORVANE_SOURCE_DIR) + "/tests/tags/fixtures/cover-40x30.jpg");
+    TLocalHttpServer server;
+    const std::string body = TwoEditions(DiscId()).dump();
+    server.SetHandler([&](const TLocalHttpServer::Request& request) {
+        if (request.Path().starts_with("/ws/2/discid/")) return Reply::Status(200, body);
+        if (request.Path() == "/release/" + deluxe + "/front")
+            return Reply::Redirect(307, server.BaseUrl() + "/img/front.jpg");
+        if (request.Path() != "/img/front.jpg") return Reply::Status(404);
+        Reply image = Reply::Status(200, std::string(jpeg.begin(), jpeg.end()));
+        image.contentType = "image/jpeg";
+        return image;
+    });
+    WriteSetting(QStringLiteral("musicBrainzUrl"), QString::fromStdString(server.BaseUrl()));
+    WriteSetting(QStringLiteral("coverArtUrl"), QString::fromStdString(server.BaseUrl()));
+    WriteSetting(QStringLiteral("nameTemplate"), QStringLiteral("%albumartist%/%album%/%track% - %title%"));
+    WriteSetting(QStringLiteral("writePlaylist"), QStringLiteral("1"));
+    Start();
+    PickDisc();
+
+    QDialog* chooser = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (chooser = form_->findChild<QDialog*>("dlgReleaseChooser")) != nullptr; }));
+    auto* list = chooser->findChild<QTreeWidget*>("lstReleases");
+    list->setCurrentItem(list->topLevelItem(1));
+    QTest::mouseClick(chooser->findChild<QPushButton*>("btnChoose"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return form_->findChild<TRipPage*>()->Cover() != nullptr; }));
+
+    ChooseFormat("FLAC");  // before the edit: a new format lists the tracks afresh
+    // The user's title with a "/" names its file with "_" and stays in the tag.
+    Grid().item(*Grid().RowOfTrack(3), static_cast<int>(TrackColumn::OutName))->setText("Pier / Night");
+    Folder().setText(OutFolder());
+    Click("btnRipCD");
+    ASSERT_TRUE(WaitFor([&] { return !dialogs_.Messages.empty(); }, 60000));
+    EXPECT_EQ(dialogs_.Messages, (std::vector<TShownMessage>{{"Finished", "Convert was finished!"}}));
+
+    const std::string album = "The Quiet Harbour/Lanterns at Low Tide (Deluxe)/";
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(OutFile("")))
+        if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), OutFile("")).string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{album + "01 - Undertow (Remaster).flac", album + "02 - Salt Lines.flac",
+                                               album + "03 - Pier _ Night.flac", album + "Lanterns at Low Tide (Deluxe).m3u8",
+                                               album + "cover.jpg"}));
+
+    const std::filesystem::path third = OutFile(album + "03 - Pier _ Night.flac");
+    EXPECT_EQ(Probe(third, "format_tags=title,artist,album,track,musicbrainz_albumid"),
+              (std::map<std::string, std::string>{{"TAG:TITLE", "Pier / Night"},
+                                                  {"TAG:ARTIST", "The Quiet Harbour"},
+                                                  {"TAG:ALBUM", "Lanterns at Low Tide (Deluxe)"},
+                                                  {"TAG:track", "3"},
+                                                  {"TAG:MUSICBRAINZ_ALBUMID", deluxe}}));
+    EXPECT_EQ(Probe(OutFile(album + "02 - Salt Lines.flac"), "format_tags=artist").at("TAG:ARTIST"),
+              "The Quiet Harbour feat. Mira Holm");
+    EXPECT_EQ(Capture("ffprobe -v error -select_streams v -show_entries stream=codec_name -of csv=p=0 '" +
+                      third.string() + "'"),
+              "mjpeg\n");
+    EXPECT_EQ(ReadWholeFile(OutFile(album + "cover.jpg")), jpeg);
+    const TFfmpegResult decoded = DecodeWithFfmpeg(third.string());
+    EXPECT_TRUE(decoded.ok) << decoded.errors;
+    EXPECT_TRUE(decoded.pcm == TrackBytes(3));
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
 }

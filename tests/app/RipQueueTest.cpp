@@ -201,7 +201,7 @@ TEST_F(RipQueueTest, RefusalsShowTheirMessagesAndStartNothing) {
     };
     const QString titleText =
         "The title of Track 2 cannot be used as a file name.\r\nPlease change the title name: it must not be "
-        "empty, \".\" or \"..\", and must not contain \"/\".";
+        "empty, \".\" or \"..\".";
     const Case cases[] = {
         {"no drive, no folder", false, "", nullptr, {NoDrive, Refused}, 0},
         {"drive, no folder", true, "", nullptr, {Refused}, 1},
@@ -217,12 +217,13 @@ TEST_F(RipQueueTest, RefusalsShowTheirMessagesAndStartNothing) {
         // Any failed check with a drive chosen offers the folder picker.
         {"empty title", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, ""); },
          {{"Title", titleText}, Refused}, 1},
-        {"title with a folder", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, "a/b"); },
-         {{"Title", titleText}, Refused}, 1},
         {"title ..", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, ".."); },
          {{"Title", titleText}, Refused}, 1},
-        {"title with NUL", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, QString("a") + QChar(0)); },
-         {{"Title", titleText}, Refused}, 1},
+        // Two tracks for one file are refused before anything is read.
+        {"two tracks, one name", true, "out", [](RipQueueTest& t) {
+             t.Grid().SetTitle(0, "Same");
+             t.Grid().SetTitle(2, "same");
+         }, {{"Same file name", "Tracks 1 and 3 would both be written to " + OutFolder() + "/same.wav."}, Refused}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

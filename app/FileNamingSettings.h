@@ -1,0 +1,13 @@
+// The stored choices for the files of a rip: the naming template, how safe
+// the names are made, what happens to a file that exists, the playlist and
+// the embedded cover.
+#pragma once
+
+#include "rip/RipFiles.h"
+
+// From the settings store; a missing or unreadable value reads as its
+// default (%title%, Portable, Overwrite, no playlist, the cover embedded).
+// "Don't overlay file when have same name" (RefuseOverwrite) makes the
+// policy Refuse whatever else is stored.
+TRipFileChoices ReadFileChoices();
+void WriteFileChoices(const TRipFileChoices& choices);
