@@ -58,6 +58,8 @@ TfrmOP::TfrmOP(TUserDialogs& dialogs, TOffsetDrive drive, QWidget* parent)
       edtMusicBrainzUrl_(new QLineEdit),
       edtGnudbUrl_(new QLineEdit),
       edtGnudbEmail_(new QLineEdit),
+      edtCoverArtUrl_(new QLineEdit),
+      files_(new TNamingOptions),
       chkAccurateRip_(NamedCheckBox(QStringLiteral("Check rips with AccurateRip"), QStringLiteral("chkAccurateRip"))),
       edtAccurateRipUrl_(new QLineEdit),
       chkTestAndCopy_(NamedCheckBox(QStringLiteral("Test && Copy (read every track twice)"),
@@ -68,8 +70,6 @@ TfrmOP::TfrmOP(TUserDialogs& dialogs, TOffsetDrive drive, QWidget* parent)
       lblDetectResult_(new QLabel),
       btnSave_(new QPushButton(QStringLiteral("Save"))),
       btnCancel_(new QPushButton(QStringLiteral("Cancel"))),
-      edtCoverArtUrl_(new QLineEdit),
-      files_(new TNamingOptions),
       drive_(std::move(drive)) {
     setObjectName(QStringLiteral("frmOP"));
     setWindowTitle(QStringLiteral("Option"));

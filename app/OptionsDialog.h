@@ -73,6 +73,8 @@ private:
     QLineEdit* edtMusicBrainzUrl_;
     QLineEdit* edtGnudbUrl_;
     QLineEdit* edtGnudbEmail_;
+    QLineEdit* edtCoverArtUrl_;
+    TNamingOptions* files_;
     QCheckBox* chkAccurateRip_;
     QLineEdit* edtAccurateRipUrl_;
     QCheckBox* chkTestAndCopy_;
@@ -88,6 +90,4 @@ private:
     bool detecting_ = false;
     // Last: its destructor waits for a detection still reading.
     TWorkerJobs jobs_;
-    QLineEdit* edtCoverArtUrl_;
-    TNamingOptions* files_;
 };

@@ -178,7 +178,8 @@ TEST_F(DiscLookupWindow, ARipNamesTagsAndCoversTheFilesAfterTheChosenRelease) {
     const std::string album = "The Quiet Harbour/Lanterns at Low Tide (Deluxe)/";
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(OutFile("")))
-        if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), OutFile("")).string());
+        if (entry.is_regular_file() && !entry.path().filename().string().starts_with("Lorvane rip."))
+            files.push_back(std::filesystem::relative(entry.path(), OutFile("")).string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{album + "01 - Undertow (Remaster).flac", album + "02 - Salt Lines.flac",
                                                album + "03 - Pier _ Night.flac", album + "Lanterns at Low Tide (Deluxe).m3u8",
@@ -200,5 +201,11 @@ TEST_F(DiscLookupWindow, ARipNamesTagsAndCoversTheFilesAfterTheChosenRelease) {
     const TFfmpegResult decoded = DecodeWithFfmpeg(third.string());
     EXPECT_TRUE(decoded.ok) << decoded.errors;
     EXPECT_TRUE(decoded.pcm == TrackBytes(3));
+    // The rip log says where the titles came from.
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(OutFile("Lorvane rip.log")); }));
+    const auto log = ReadWholeFile(OutFile("Lorvane rip.log"));
+    EXPECT_NE(std::string(log.begin(), log.end())
+                  .find("Titles: MusicBrainz, release " + deluxe + ", disc ID " + DiscId() + "; edited by the user\n"),
+              std::string::npos);
     EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
 }
