@@ -186,6 +186,9 @@ void TMainForm::OpenDiscImage() {
     if (cuePath.isEmpty()) return;
     RunGuarded(dialogs_, this, [&] {
         const int drive = components_->OpenImage(cuePath.toStdString());
+        if (drive < 0)
+            throw EACSException("Cannot read the disc image " + cuePath.toStdString() + ": " +
+                                components_->ReadCDIn.ImageError());
         ripPage_->FillDriveList();
         ripPage_->SelectDrive(drive);
     });

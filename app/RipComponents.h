@@ -42,7 +42,7 @@ public:
     const TOutputFormat* FormatNamed(const QString& name) const;
     const std::vector<TOutputFormat>& Formats() const { return formats_; }
 
-    // Adds a CUE/BIN image as a drive of the CD input and of the player;
+    // Adds a disc image as a drive of the CD input and of the player;
     // returns its drive number, or -1 when the image cannot be read.
     int OpenImage(const std::string& cuePath);
 

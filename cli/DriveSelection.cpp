@@ -32,7 +32,10 @@ void SelectDrive(TCDIn& input, const TDriveChoice& choice) {
     int32_t drive = 0;
     if (choice.Image) {
         drive = input.OpenImage(*choice.Image);
-        if (drive < 0) throw EACSException("Cannot read the disc image " + *choice.Image + ".");
+        if (drive < 0) {
+            const std::string why = input.ImageError();
+            throw EACSException("Cannot read the disc image " + *choice.Image + (why.empty() ? "." : ": " + why));
+        }
     } else {
         drive = *choice.Drive;
         if (drive >= input.DriveCount())

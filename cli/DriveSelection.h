@@ -1,5 +1,5 @@
 // Choosing the drive a command reads: a drive number from `lorvane-cli
-// drives`, or a CUE/BIN disc image added as a drive for this run.
+// drives`, or a disc image (a cue sheet) added as a drive for this run.
 #pragma once
 
 #include <cstdint>

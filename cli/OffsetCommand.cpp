@@ -19,7 +19,7 @@ constexpr const char* OffsetHelp =
     "database knows, by the offset-finding checksums of its tracks.\n"
     "\n"
     "  --drive N             the drive numbered N by 'lorvane-cli drives'\n"
-    "  --image FILE          a CUE/BIN disc image (the .cue file)\n"
+    "  --image FILE          a disc image: its cue sheet, with BIN, WAV, FLAC or APE files\n"
     "  --accuraterip-url URL the database's address (default $LORVANE_ACCURATERIP_URL, else\n"
     "                        http://www.accuraterip.com/accuraterip)\n"
     "  --save                store the offset found for this drive; rips use it by default\n"

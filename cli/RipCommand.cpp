@@ -46,10 +46,10 @@ std::string FormatOptionsHelp() {
 
 std::string RipHelp() {
     return "Usage: lorvane-cli rip (--drive N | --image FILE) --format FORMAT --out DIR [options]\n"
-           "Rips tracks of an audio CD, or of a CUE/BIN disc image, one after another into DIR/NAME.EXT.\n"
+           "Rips tracks of an audio CD, or of a disc image, one after another into DIR/NAME.EXT.\n"
            "\n"
            "  --drive N             the drive numbered N by 'lorvane-cli drives'\n"
-           "  --image FILE          a CUE/BIN disc image (the .cue file)\n"
+           "  --image FILE          a disc image: its cue sheet, with BIN, WAV, FLAC or APE files\n"
            "  --format FORMAT       " +
            FormatNames() +
            "; any letter case\n"
@@ -75,6 +75,9 @@ std::string RipHelp() {
            "                        skip (that track), rename (adds \" (2)\") or overwrite (default)\n"
            "  --no-overwrite        the same as --existing refuse\n"
            "  --playlist            write an M3U8 playlist of the files beside them\n"
+           "  --cue                 write a cue sheet of the files beside them (ALBUM.cue): one FILE\n"
+           "                        per track, each gap at the end of the track before it, with the\n"
+           "                        disc's catalogue number, ISRCs, flags and titles\n"
            "  --cover FILE          embed this JPEG or PNG image as the front cover; kept as cover.jpg\n"
            "  --no-embed-cover      keep the cover only as cover.jpg, not in the files' tags\n"
            "  --eject               eject the disc after the last track\n"

@@ -8,6 +8,7 @@
 #include "RipInterrupt.h"
 #include "pipeline/FileLock.h"
 #include "RipProgress.h"
+#include "rip/RipCueSheet.h"
 #include "rip/RipStep.h"
 #include "rip/TrackTags.h"
 #include "rip/MetadataTags.h"
@@ -98,6 +99,7 @@ bool TRipJob::Run() {
             verified = ReportTrack(target.Track) && verified;
         }
         WriteRipExtras(targets, disc_, options_.Files);
+        if (options_.Files.CueSheet) WriteRipCueSheet(ReadDiscStructure(cd_), targets, disc_, options_.Files);
     } catch (...) {
         // The log still tells what was ripped before the failure.
         try {

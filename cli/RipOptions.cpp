@@ -112,6 +112,8 @@ private:
             options_.Files.SafeNames = ParsePreset(Value());
         else if (name == "--playlist")
             options_.Files.Playlist = true;
+        else if (name == "--cue")
+            options_.Files.CueSheet = true;
         else if (name == "--cover")
             options_.CoverFile = Value();
         else if (name == "--no-embed-cover")

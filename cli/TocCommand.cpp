@@ -1,6 +1,6 @@
 // `lorvane-cli toc`: the tracks of a disc, one line each, timed as the track
-// grid shows them, with " data" after a data track and the disc's CD-TEXT
-// title after the time.
+// grid shows them, with " data" after a data track, " pre-emphasis" after a
+// track recorded with it, and the disc's CD-TEXT title after the time.
 #include <cstdio>
 
 #include "CliCommand.h"
@@ -13,8 +13,9 @@ namespace {
 constexpr const char* TocHelp =
     "Usage: lorvane-cli toc (--drive N | --image FILE)\n"
     "Lists the tracks of the disc in drive N (see 'lorvane-cli drives'), or of the\n"
-    "CUE/BIN disc image FILE: \"[track] - minutes:seconds\", \" data\" after a data track, and\n"
-    "the track's title when the disc carries CD-TEXT.\n";
+    "disc image FILE (a cue sheet with its BIN, WAV, FLAC or APE files):\n"
+    "\"[track] - minutes:seconds\", \" data\" after a data track, \" pre-emphasis\" after a\n"
+    "track recorded with it, and the track's title when the disc carries CD-TEXT.\n";
 
 }  // namespace
 
@@ -37,8 +38,9 @@ int RunTocCommand(const std::vector<std::string>& args) {
     for (int32_t track = 1; track <= count; ++track) {
         const uint32_t time = input.TrackTime(track);
         const std::string& title = text.Track(track).title.value;
-        std::printf("%s%s%s%s\n", TrackTimeText(track, time).c_str(), IsDataTrackTime(time) ? " data" : "",
-                    title.empty() ? "" : "  ", title.c_str());
+        const auto info = input.TrackInfo(track);
+        std::printf("%s%s%s%s%s\n", TrackTimeText(track, time).c_str(), IsDataTrackTime(time) ? " data" : "",
+                    info && info->PreEmphasis ? " pre-emphasis" : "", title.empty() ? "" : "  ", title.c_str());
     }
     return ExitSuccess;
 }

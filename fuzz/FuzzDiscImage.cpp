@@ -1,10 +1,13 @@
-// Opens arbitrary CUE sheets with arbitrary BIN files as drives of the
-// CD-ripper library, reads their table of contents and rips every track.
-// Input layout: the cue sheet, a NUL byte, then the BIN file's bytes.
+// Opens arbitrary cue sheets with an arbitrary file as drives of the
+// CD-ripper library, reads their table of contents, flags and text, and rips
+// every track. The file is read as the sheet's FILE line says: raw BIN or
+// MOTOROLA sectors, or a WAV, FLAC or APE stream when typed WAVE.
+// Input layout: the cue sheet, a NUL byte, then the file's bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ripper.SetActiveDrive(drive);
     if (ripper.ReadToc() != CR_OK) return 0;
     const int32_t tracks = ripper.TocTrackCount();
+    for (int32_t item = CR_TEXT_TITLE; item <= CR_TEXT_ISRC; ++item) ripper.CdText(0, item);
     for (int32_t track = 0; track < tracks; ++track) {
+        const std::optional<CR_TRACKINFO> info = ripper.TrackInfo(track + 1);
+        if (!info || info->PregapSector > ripper.TocEntry(track).StartSector) std::abort();
+        ripper.CdText(track + 1, CR_TEXT_TITLE);
         const CR_TOCENTRY entry = ripper.TocEntry(track);
+        if (entry.StartSector > ripper.TocEntry(track + 1).StartSector) std::abort();
         if (entry.TrackFlags != CR_AUDIO_TRACK_FLAGS) continue;
         RipTrack(ripper, entry.StartSector, ripper.TocEntry(track + 1).StartSector);
     }

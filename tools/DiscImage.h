@@ -3,9 +3,8 @@
 //
 // Layout of the .bin: raw 2352-byte sectors, one track after another. A
 // track's optional pregap is stored in the file (as INDEX 00, silence) before
-// its INDEX 01, because libcdio's BIN/CUE driver ignores PREGAP lines. The
-// .bin always has the base name of the .cue, which is the only name that
-// driver opens.
+// its INDEX 01, as an exact copy of a disc holds it. The .bin has the base
+// name of the .cue.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,21 @@ constexpr int32_t MaxDrive = 255;
 constexpr int32_t MaxTrack = 255;
 constexpr int32_t MaxReadOffset = 44100;
 
+// A text the library copies like snprintf (`fetch(buffer, size)` returns its
+// full length, -1 when there is none), fetched again when it did not fit.
+template <class Fetch>
+std::optional<std::string> LibraryText(Fetch fetch) {
+    std::string text(256, '\0');
+    int32_t length = fetch(text.data(), static_cast<int32_t>(text.size()));
+    if (length >= static_cast<int32_t>(text.size())) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        length = fetch(text.data(), static_cast<int32_t>(text.size()));
+    }
+    if (length < 0 || length >= static_cast<int32_t>(text.size())) return std::nullopt;
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
 }  // namespace
 
 int32_t MSFToFrames(int32_t minute, int32_t second, int32_t frame) {
@@ -106,17 +121,18 @@ std::vector<CR_TOCENTRY> TCDIn::TableOfContents() {
 }
 
 std::optional<std::string> TCDIn::CdText(int32_t track, int32_t item) {
-    std::string text(256, '\0');
     ActivateDrive();
-    int32_t length = Ripper().CR_GetCdText(track, item, text.data(), static_cast<int32_t>(text.size()));
-    if (length >= static_cast<int32_t>(text.size())) {
-        text.resize(static_cast<std::size_t>(length) + 1);
-        length = Ripper().CR_GetCdText(track, item, text.data(), static_cast<int32_t>(text.size()));
-    }
+    auto text = LibraryText([&](char* buffer, int32_t size) { return Ripper().CR_GetCdText(track, item, buffer, size); });
     ReleaseDrive();
-    if (length < 0 || length >= static_cast<int32_t>(text.size())) return std::nullopt;
-    text.resize(static_cast<std::size_t>(length));
     return text;
+}
+
+std::optional<CR_TRACKINFO> TCDIn::TrackInfo(int32_t track) {
+    CR_TRACKINFO info{};
+    ActivateDrive();
+    const int32_t result = Ripper().CR_GetTrackInfo(track, &info);
+    ReleaseDrive();
+    return result == CR_OK ? std::optional<CR_TRACKINFO>(info) : std::nullopt;
 }
 
 void TCDIn::SetStartTrack(int32_t track) {
@@ -244,14 +260,11 @@ void TCDIn::Eject() {
 
 int32_t TCDIn::OpenImage(const std::string& cuePath) { return Ripper().CR_OpenImage(cuePath.c_str()); }
 
+std::string TCDIn::ImageError() const {
+    return LibraryText([&](char* buffer, int32_t size) { return Ripper().CR_GetImageError(buffer, size); })
+        .value_or("");
+}
+
 std::optional<std::string> TCDIn::DriveSource(int32_t drive) const {
-    std::string path(256, '\0');
-    int32_t length = Ripper().CR_GetDriveSource(drive, path.data(), static_cast<int32_t>(path.size()));
-    if (length >= static_cast<int32_t>(path.size())) {
-        path.resize(static_cast<std::size_t>(length) + 1);
-        length = Ripper().CR_GetDriveSource(drive, path.data(), static_cast<int32_t>(path.size()));
-    }
-    if (length < 0 || length >= static_cast<int32_t>(path.size())) return std::nullopt;
-    path.resize(static_cast<std::size_t>(length));
-    return path;
+    return LibraryText([&](char* buffer, int32_t size) { return Ripper().CR_GetDriveSource(drive, buffer, size); });
 }

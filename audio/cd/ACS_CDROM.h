@@ -70,6 +70,9 @@ public:
     // CD-TEXT item `item` (CR_TEXT_*) of `track` (0: the disc), UTF-8;
     // nothing when the disc has none.
     std::optional<std::string> CdText(int32_t track, int32_t item);
+    // What the disc records about `track` (its gap, pre-emphasis, copy
+    // permission); nothing when there is no such track.
+    std::optional<CR_TRACKINFO> TrackInfo(int32_t track);
     int32_t StartTrack() const noexcept { return startTrack_; }
     void SetStartTrack(int32_t track);
     int32_t EndTrack() const noexcept { return endTrack_; }
@@ -84,9 +87,11 @@ public:
     void SetReadOffset(int32_t samples);
     void Eject();
 
-    // Adds a CUE/BIN disc image as a drive for this run; returns its drive
-    // number, or -1 when the image cannot be read.
+    // Adds a disc image (a cue sheet with its BIN, WAV, FLAC or APE files) as
+    // a drive for this run; returns its drive number, or -1 when the image
+    // cannot be read, ImageError() then saying why.
     int32_t OpenImage(const std::string& cuePath);
+    std::string ImageError() const;
     // What drive `drive` reads: a physical drive's device or an image's cue
     // sheet (by its canonical path); nullopt when there is no such drive.
     // Leaves the drive selection alone, so it may be asked during a rip.

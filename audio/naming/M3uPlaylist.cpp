@@ -1,9 +1,6 @@
 #include "M3uPlaylist.h"
 
-#include <fstream>
-#include <system_error>
-
-#include "pipeline/EACSException.h"
+#include "naming/TextFile.h"
 
 namespace {
 
@@ -26,25 +23,7 @@ std::string M3u8Text(const std::filesystem::path& folder, const std::vector<TPla
 }
 
 void WriteM3u8Playlist(const std::filesystem::path& playlist, const std::vector<TPlaylistEntry>& entries) {
-    const std::string text = M3u8Text(playlist.parent_path(), entries);
-    std::filesystem::path partial = playlist;
-    partial += ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            throw EACSException("Cannot write the playlist " + playlist.string() + ".");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, playlist, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
-        throw EACSException("Cannot write the playlist " + playlist.string() + ": " + error.message());
-    }
+    WriteTextFileWhole(playlist, M3u8Text(playlist.parent_path(), entries), "playlist");
 }
 
 std::filesystem::path CommonFolder(const std::vector<std::filesystem::path>& files) {

@@ -27,6 +27,7 @@ struct TRipFileChoices {
     TExistingFilePolicy Existing = TExistingFilePolicy::Overwrite;
     bool EmbedCover = true;
     bool Playlist = false;
+    bool CueSheet = false;  // a cue sheet of the ripped files beside them (RipCueSheet.h)
 };
 
 // One track of the queue, as the caller knows it.

@@ -3,7 +3,7 @@
 // player needs it. Two kinds exist behind one interface:
 //  - a physical drive (a path under /dev), driven through libcdio's audio
 //    control calls;
-//  - a simulated drive, for a disc image (a CUE/BIN file) and for tests: it
+//  - a simulated drive, for a disc image (a cue sheet) and for tests: it
 //    keeps the same state machine (not ready, stopped, playing, paused) and a
 //    volume, but produces no sound.
 //

@@ -90,22 +90,15 @@ void TSimulatedCDAudioDevice::SetVolume(TCDAudioVolume volume) {
 
 std::optional<TSimulatedDisc> ReadDiscImage(const std::string& path) {
     const TOpenedImage opened = OpenDiscImage(path);
-    if (!opened)
+    if (!opened.Disc)
         return std::nullopt;
-    CdIo_t* image = opened.Disc.get();
-    const track_t first = cdio_get_first_track_num(image);
-    const track_t count = cdio_get_num_tracks(image);
-    const lba_t leadOut = cdio_get_track_lba(image, CDIO_CDROM_LEADOUT_TRACK);
-    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0 || leadOut == CDIO_INVALID_LBA)
-        return std::nullopt;
-
+    // The drive's frames are absolute: the disc's first sector is at 00:02:00.
+    constexpr int LeadInFrames = 150;
+    const cue::DiscLayout& layout = opened.Disc->Layout();
+    const auto& tracks = opened.Disc->Sheet().tracks;
     TSimulatedDisc disc;
-    disc.LeadOutFrame = leadOut;
-    for (track_t track = first; track < first + count; ++track) {
-        const lba_t start = cdio_get_track_lba(image, track);
-        if (start == CDIO_INVALID_LBA)
-            return std::nullopt;
-        disc.Tracks.push_back({start, cdio_get_track_format(image, track) == TRACK_FORMAT_AUDIO});
-    }
+    disc.LeadOutFrame = static_cast<int>(layout.leadOut) + LeadInFrames;
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        disc.Tracks.push_back({static_cast<int>(layout.tracks[i].start) + LeadInFrames, tracks[i].IsAudio()});
     return disc;
 }

@@ -91,6 +91,6 @@ private:
     std::shared_ptr<TSimulatedCDDrive> drive_;
 };
 
-// The table of contents of the CUE/BIN image at `path`, opened as the
+// The table of contents of the disc image at `path`, opened as the
 // catalogue of disc sources opens images; nullopt when it cannot be read.
 std::optional<TSimulatedDisc> ReadDiscImage(const std::string& path);

@@ -1,6 +1,7 @@
 // The C entry points of libcdrip.so. Each takes the library's lock and hands
 // the call to the one TRipper.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -38,6 +39,16 @@ private:
 const TQuietCdioLog quietLog;
 
 std::unique_lock<std::mutex> Locked() { return std::unique_lock(ripperMutex); }
+
+// snprintf's contract: copies what fits with a NUL, returns the full length.
+int32_t CopyText(const std::string& text, char* buffer, int32_t size) {
+    if (buffer != nullptr && size > 0) {
+        const std::size_t copied = std::min(text.size(), static_cast<std::size_t>(size) - 1);
+        std::memcpy(buffer, text.data(), copied);
+        buffer[copied] = '\0';
+    }
+    return static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+}
 
 }  // namespace
 
@@ -128,25 +139,33 @@ __attribute__((visibility("default"))) int32_t CR_EjectCD(int32_t eject) {
 __attribute__((visibility("default"))) int32_t CR_GetCdText(int32_t track, int32_t item, char* buffer,
                                                              int32_t size) {
     auto lock = Locked();
-    return Ripper().CdText(track, item, buffer, size);
+    const std::optional<std::string> text = Ripper().CdText(track, item);
+    return text ? CopyText(*text, buffer, size) : -1;
 }
 
 __attribute__((visibility("default"))) int32_t CR_GetDriveSource(int32_t drive, char* path, int32_t size) {
     auto lock = Locked();
     const std::string* source = Ripper().DriveSource(drive);
-    if (source == nullptr) return -1;
-    if (path != nullptr && size > 0) {
-        const std::size_t copied = std::min(source->size(), static_cast<std::size_t>(size) - 1);
-        std::memcpy(path, source->data(), copied);
-        path[copied] = '\0';
-    }
-    return static_cast<int32_t>(source->size());
+    return source == nullptr ? -1 : CopyText(*source, path, size);
 }
 
 __attribute__((visibility("default"))) int32_t CR_OpenImage(const char* cuePath) {
     if (cuePath == nullptr) return -1;
     auto lock = Locked();
     return Ripper().OpenImage(cuePath);
+}
+
+__attribute__((visibility("default"))) int32_t CR_GetImageError(char* message, int32_t size) {
+    auto lock = Locked();
+    return CopyText(Ripper().ImageError(), message, size);
+}
+
+__attribute__((visibility("default"))) int32_t CR_GetTrackInfo(int32_t track, CR_TRACKINFO* info) {
+    if (info == nullptr) return CR_ERROR;
+    auto lock = Locked();
+    const std::optional<CR_TRACKINFO> found = Ripper().TrackInfo(track);
+    *info = found.value_or(CR_TRACKINFO{});
+    return found ? CR_OK : CR_ERROR;
 }
 
 }  // extern "C"

@@ -41,50 +41,15 @@ std::optional<std::string> FromCdText(CdIo_t* cdio, cdtext_field_t field, track_
     return NonEmpty(cdtext_get_const(text, field, track));
 }
 
-// The codes recorded beside the audio (the Q sub-channel on a disc, CATALOG
-// and ISRC lines in a cue sheet).
+// The codes recorded beside the audio in the Q sub-channel.
 std::optional<std::string> RecordedCode(CdIo_t* cdio, int item, track_t track) {
     TCdioText code(item == CR_TEXT_UPC_EAN ? cdio_get_mcn(cdio) : cdio_get_track_isrc(cdio, track));
     return NonEmpty(code.get());
 }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Whether `bytes` is UTF-8 that uses at least one multi-byte sequence.
-bool IsMultiByteUtf8(const std::string& bytes) {
-    bool multiByte = false;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > bytes.size() || (length == 2 && lead < 0xC2)) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if (!IsContinuation(static_cast<unsigned char>(bytes[i + k]))) return false;
-        multiByte = multiByte || length > 1;
-        i += length;
-    }
-    return multiByte;
-}
-
 }  // namespace
 
-std::string UndoDoubleUtf8(const std::string& text) {
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            bytes += text[i];
-        } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < text.size() &&
-                   IsContinuation(static_cast<unsigned char>(text[i + 1]))) {
-            bytes += static_cast<char>(((lead & 0x03) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
-            ++i;
-        } else {
-            return text;  // a character beyond ISO-8859-1: not libcdio's doing
-        }
-    }
-    return IsMultiByteUtf8(bytes) ? bytes : text;
-}
-
-std::optional<std::string> ReadCdText(CdIo_t* cdio, int track, int item, bool fromCueSheet) {
+std::optional<std::string> ReadCdText(CdIo_t* cdio, int track, int item) {
     const std::optional<cdtext_field_t> field = FieldOf(item);
     const track_t first = cdio_get_first_track_num(cdio);
     if (!field || track < 0 || first == CDIO_INVALID_TRACK) return std::nullopt;
@@ -94,6 +59,5 @@ std::optional<std::string> ReadCdText(CdIo_t* cdio, int track, int item, bool fr
     std::optional<std::string> text = FromCdText(cdio, *field, cdioTrack);
     const bool code = item == CR_TEXT_UPC_EAN || item == CR_TEXT_ISRC;
     if (!text && code && (item == CR_TEXT_UPC_EAN) == (track == 0)) text = RecordedCode(cdio, item, cdioTrack);
-    if (text && fromCueSheet) text = UndoDoubleUtf8(*text);
     return text;
 }

@@ -1,9 +1,9 @@
 #include "DiscCatalogue.h"
 
+#include <cdio/cdio.h>
+
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
-#include <fstream>
 
 #include "inifile/IniFile.h"
 
@@ -13,18 +13,6 @@ std::string CanonicalPath(const std::string& path) {
     std::error_code error;
     const auto canonical = std::filesystem::canonical(path, error);
     return error ? path : canonical.string();
-}
-
-// Counts the sheet's TRACK commands, stopping at the first one too many.
-bool HasTooManyTracks(const std::string& cuePath) {
-    std::ifstream cue(cuePath);
-    int tracks = 0;
-    for (std::string word; cue >> word;) {
-        std::transform(word.begin(), word.end(), word.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        if (word == "TRACK" && ++tracks > kMaxDiscTracks) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -42,8 +30,9 @@ int32_t TDiscCatalogue::AddImage(const std::string& cuePath) {
                                      [&](const TDiscSource& source) { return source.IsImage() && source.Path == path; });
     if (listed != sources_.end()) return static_cast<int32_t>(listed - sources_.begin());
     TOpenedImage image = OpenDiscImage(path);
-    if (!image) return -1;
-    sources_.push_back({std::move(path), std::move(image)});
+    lastError_ = std::move(image.Error);
+    if (!image.Disc) return -1;
+    sources_.push_back({std::move(path), std::move(image.Disc)});
     return Count() - 1;
 }
 
@@ -56,20 +45,11 @@ std::vector<std::string> PhysicalDriveDevices() {
 }
 
 TOpenedImage OpenDiscImage(const std::string& cuePath) {
-    std::error_code error;
-    // A missing file never reaches libcdio, which would warn about it.
-    if (!std::filesystem::is_regular_file(cuePath, error) || HasTooManyTracks(cuePath)) return {};
     TOpenedImage image;
-    image.StandIn = TCueStandIn::ForSheet(cuePath, BinPathOf(cuePath));
-    const std::string parsed = image.StandIn ? image.StandIn->CuePath() : cuePath;
-    image.Disc.reset(cdio_open(parsed.c_str(), DRIVER_BINCUE));
-    if (!image.Disc || cdio_get_num_tracks(image.Disc.get()) == CDIO_INVALID_TRACK) return {};
+    try {
+        image.Disc = cue::TImageDisc::Open(cuePath);
+    } catch (const std::exception& error) {
+        image.Error = error.what();
+    }
     return image;
-}
-
-std::string BinPathOf(const std::string& cuePath) {
-    const auto dot = cuePath.find_last_of('.');
-    const auto slash = cuePath.find_last_of('/');
-    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (extension ? cuePath.substr(0, dot) : cuePath) + ".bin";
 }

@@ -3,6 +3,11 @@
 #include <cdio/audio.h>
 #include <cdio/mmc.h>
 
+#include <cstring>
+
+#include "CdText.h"
+#include "Toc.h"
+
 namespace {
 
 std::string Trimmed(const char* text) {
@@ -40,12 +45,30 @@ public:
 
     bool IsImage() const override { return false; }
 
-    CdIo_t* Disc(bool recheck) override {
-        if (recheck || !cdio_) {
-            cdio_.reset(cdio_open(device_.c_str(), DRIVER_DEVICE));
-            if (cdio_ && !HoldsDisc(cdio_.get())) cdio_.reset();
-        }
-        return cdio_.get();
+    bool HasDisc(bool recheck) override { return Disc(recheck) != nullptr; }
+
+    std::optional<std::vector<CR_TOCENTRY>> TableOfContents(bool recheck) override {
+        return ReadTableOfContents(Disc(recheck));
+    }
+
+    std::optional<CR_TRACKINFO> TrackInfo(int track) override {
+        CdIo_t* cdio = Disc(false);
+        const auto toc = ReadTableOfContents(cdio);
+        if (!toc || track < 1 || track >= static_cast<int>(toc->size())) return std::nullopt;
+        const CR_TOCENTRY& entry = (*toc)[static_cast<std::size_t>(track - 1)];
+        const auto number = static_cast<track_t>(entry.TrackNumber);
+        CR_TRACKINFO info{};
+        const lsn_t pregap = cdio_get_track_pregap_lsn(cdio, number);
+        info.PregapSector = pregap == CDIO_INVALID_LSN || pregap > entry.StartSector ? entry.StartSector : pregap;
+        info.PreEmphasis = cdio_get_track_preemphasis(cdio, number) == CDIO_TRACK_FLAG_TRUE;
+        info.CopyPermitted = cdio_get_track_copy_permit(cdio, number) == CDIO_TRACK_FLAG_TRUE;
+        info.FourChannel = cdio_get_track_channels(cdio, number) == 4;
+        return info;
+    }
+
+    std::optional<std::string> CdText(int track, int item) override {
+        CdIo_t* cdio = Disc(false);
+        return cdio ? ReadCdText(cdio, track, item) : std::nullopt;
     }
 
     std::unique_ptr<TSectorReader> OpenReader(int32_t first) override {
@@ -65,38 +88,25 @@ public:
                subchannel.audio_status == CDIO_MMC_READ_SUB_ST_PLAY;
     }
 
-
 private:
+    // The disc's handle, or null when the drive holds no disc.
+    CdIo_t* Disc(bool recheck) {
+        if (recheck || !cdio_) {
+            cdio_.reset(cdio_open(device_.c_str(), DRIVER_DEVICE));
+            if (cdio_ && !HoldsDisc(cdio_.get())) cdio_.reset();
+        }
+        return cdio_.get();
+    }
+
     std::string device_;
     TCdioHandle cdio_;
 };
 
-class TImageDrive : public TDrive {
-public:
-    TImageDrive(std::string cuePath, CdIo_t* cdio) : cuePath_(std::move(cuePath)), cdio_(cdio) {}
-
-    std::string IdentificationText() const override {
-        const auto slash = cuePath_.find_last_of('/');
-        return "Disc image: " + (slash == std::string::npos ? cuePath_ : cuePath_.substr(slash + 1));
-    }
-    bool IsImage() const override { return true; }
-    CdIo_t* Disc(bool) override { return cdio_; }
-    std::unique_ptr<TSectorReader> OpenReader(int32_t) override {
-        return MakeDirectReader(cdio_, BinPath());
-    }
-    void Eject() override {}
-    bool IsPlaying() override { return false; }
-
-private:
-    std::string BinPath() const { return BinPathOf(cuePath_); }
-
-    std::string cuePath_;
-    CdIo_t* cdio_;  // the catalogue's
-};
-
 }  // namespace
 
+std::unique_ptr<TDrive> MakePhysicalDrive(const std::string& device) { return std::make_unique<TPhysicalDrive>(device); }
+
 std::unique_ptr<TDrive> MakeDrive(const TDiscSource& source) {
-    if (source.IsImage()) return std::make_unique<TImageDrive>(source.Path, source.Image.Disc.get());
-    return std::make_unique<TPhysicalDrive>(source.Path);
+    if (source.IsImage()) return MakeImageDrive(source.Path, *source.Image);
+    return MakePhysicalDrive(source.Path);
 }

@@ -1,12 +1,15 @@
-// A drive of the library: a physical CD drive or a CUE/BIN disc image.
+// A drive of the library: a physical CD drive (read through libcdio) or a
+// disc image (read through our cue-sheet reader).
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DiscCatalogue.h"
 #include "SectorReader.h"
+#include "cdrip.h"
 
 class TDrive {
 public:
@@ -14,15 +17,27 @@ public:
 
     virtual std::string IdentificationText() const = 0;
     virtual bool IsImage() const = 0;
-    // The disc's handle, or null when the drive holds no disc. With `recheck`
-    // a physical drive looks at its tray again (the disc may have changed).
-    virtual CdIo_t* Disc(bool recheck) = 0;
+    // Whether the drive holds a disc. With `recheck` a physical drive looks
+    // at its tray again (the disc may have changed).
+    virtual bool HasDisc(bool recheck) = 0;
+    // The disc's tracks then its lead-out; nothing without a readable disc.
+    virtual std::optional<std::vector<CR_TOCENTRY>> TableOfContents(bool recheck) = 0;
+    // What the disc records about track `track` (1-based as in the table of
+    // contents); nothing when there is no such track.
+    virtual std::optional<CR_TRACKINFO> TrackInfo(int track) = 0;
+    // CR_GetCdText's item `item` of `track` (0: the disc); nothing when absent.
+    virtual std::optional<std::string> CdText(int track, int item) = 0;
     // A reader positioned at `first`; null when reading cannot start.
     virtual std::unique_ptr<TSectorReader> OpenReader(int32_t first) = 0;
     virtual void Eject() = 0;
     virtual bool IsPlaying() = 0;
 };
 
-// The drive that reads `source`. An image's drive reads through the
-// catalogue's handle, which must outlive it.
+// The drive that reads `source`. An image's drive reads the catalogue's
+// opened image, which must outlive it.
 std::unique_ptr<TDrive> MakeDrive(const TDiscSource& source);
+
+// The drive of a physical device, read through libcdio.
+std::unique_ptr<TDrive> MakePhysicalDrive(const std::string& device);
+// The drive of an opened disc image named after `cuePath`.
+std::unique_ptr<TDrive> MakeImageDrive(const std::string& cuePath, cue::TImageDisc& disc);

@@ -1,11 +1,8 @@
 #include "Ripper.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
-#include "CdText.h"
-#include "Toc.h"
 
 void TRipper::Init(const std::string& iniPath) {
     DeInit();
@@ -59,7 +56,7 @@ const std::string* TRipper::DriveSource(int32_t drive) const {
 int32_t TRipper::ReadToc() {
     TDrive* drive = ActiveDrive();
     // While a range is being ripped the disc cannot have changed.
-    auto toc = drive ? ReadTableOfContents(drive->Disc(!range_)) : std::nullopt;
+    auto toc = drive ? drive->TableOfContents(!range_) : std::nullopt;
     toc_ = toc ? std::move(*toc) : std::vector<CR_TOCENTRY>{};
     return toc_.empty() ? CR_NO_DISC : CR_OK;
 }
@@ -71,22 +68,19 @@ CR_TOCENTRY TRipper::TocEntry(int32_t entry) const {
     return toc_[static_cast<std::size_t>(entry)];
 }
 
-int32_t TRipper::CdText(int32_t track, int32_t item, char* buffer, int32_t size) {
+std::optional<std::string> TRipper::CdText(int32_t track, int32_t item) {
     TDrive* drive = ActiveDrive();
-    CdIo_t* disc = drive ? drive->Disc(false) : nullptr;
-    const auto text = disc ? ReadCdText(disc, track, item, drive->IsImage()) : std::nullopt;
-    if (!text) return -1;
-    if (buffer != nullptr && size > 0) {
-        const std::size_t copied = std::min(text->size(), static_cast<std::size_t>(size) - 1);
-        std::memcpy(buffer, text->data(), copied);
-        buffer[copied] = '\0';
-    }
-    return static_cast<int32_t>(std::min<std::size_t>(text->size(), INT32_MAX));
+    return drive ? drive->CdText(track, item) : std::nullopt;
+}
+
+std::optional<CR_TRACKINFO> TRipper::TrackInfo(int32_t track) {
+    TDrive* drive = ActiveDrive();
+    return drive ? drive->TrackInfo(track) : std::nullopt;
 }
 
 int32_t TRipper::MediaStatus() {
     TDrive* drive = ActiveDrive();
-    return drive && drive->Disc(!range_) ? 0 : 1;
+    return drive && drive->HasDisc(!range_) ? 0 : 1;
 }
 
 bool TRipper::IsAudioPlaying() {
@@ -107,7 +101,7 @@ int32_t TRipper::OpenRange(int32_t& bufferSize, int32_t first, int32_t end) {
     TDrive* drive = ActiveDrive();
     // Reads past the lead-out are not reliably reported by libcdio, so the
     // range is clamped to the disc here.
-    const auto toc = drive ? ReadTableOfContents(drive->Disc(false)) : std::nullopt;
+    const auto toc = drive ? drive->TableOfContents(false) : std::nullopt;
     if (!toc) return CR_NO_DISC;
     const int32_t leadOut = toc->back().StartSector;
     TRange range;

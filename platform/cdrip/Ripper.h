@@ -20,14 +20,17 @@ public:
     void SetActiveDrive(int32_t drive);
     void GetParameters(CR_CDROMPARAMS& params) const;
     int32_t OpenImage(const std::string& cuePath);
+    // Why the image opened last could not be read; empty when it could.
+    const std::string& ImageError() const noexcept { return catalogue_.LastError(); }
     // The device or cue sheet that `drive` reads; null when there is no such drive.
     const std::string* DriveSource(int32_t drive) const;
 
     int32_t ReadToc();
     int32_t TocTrackCount() const;
     CR_TOCENTRY TocEntry(int32_t entry) const;
-    // CR_GetCdText's contract.
-    int32_t CdText(int32_t track, int32_t item, char* buffer, int32_t size);
+    // CR_GetCdText's item of the active drive's disc; nothing when absent.
+    std::optional<std::string> CdText(int32_t track, int32_t item);
+    std::optional<CR_TRACKINFO> TrackInfo(int32_t track);
     int32_t MediaStatus();
     bool IsAudioPlaying();
     void Eject();

@@ -17,8 +17,6 @@ public:
     virtual int32_t Read(int32_t first, int32_t count, uint8_t* out) = 0;
 };
 
-// Reads an image's sectors as its file `binPath` holds them.
-std::unique_ptr<TSectorReader> MakeDirectReader(CdIo_t* cdio, std::string binPath);
 // Reads a physical drive through libcdio-paranoia with full paranoia, from
 // `first` on; null when paranoia cannot open the drive.
 std::unique_ptr<TSectorReader> MakeParanoiaReader(CdIo_t* cdio, int32_t first);

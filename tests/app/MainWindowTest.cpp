@@ -1,5 +1,6 @@
 // The main window, its pages and dialogs, driven as a person would.
 #include <QCheckBox>
+#include <fstream>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QScreen>
@@ -266,6 +267,14 @@ TEST_F(MainWindowTest, OpenDiscImageAddsItAsADriveAndListsIt) {
     ASSERT_EQ(Grid().rowCount(), 2);
     EXPECT_EQ(Grid().TimeText(0), "[1] - 0:02");
     EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
+
+    // A sheet that cannot be read adds no drive and says which line is wrong.
+    std::ofstream(folder_.File("broken.cue")) << "FILE \"second.bin\" BINARY\n  TRACK 01 SOUND\n";
+    dialogs_.ImageAnswer = QString::fromStdString(folder_.File("broken.cue"));
+    Click("btnOpenImage");
+    EXPECT_EQ(Drives().count(), 2);
+    ASSERT_EQ(dialogs_.Errors.size(), 1);
+    EXPECT_TRUE(dialogs_.Errors[0].endsWith("broken.cue: Line 2: unknown track mode SOUND")) << dialogs_.Errors[0].toStdString();
 }
 
 }  // namespace

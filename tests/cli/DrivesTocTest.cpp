@@ -63,7 +63,8 @@ TEST(CliDrivesToc, ErrorsGoToStderrWithTheirExitStatus) {
         {{"toc", "--drive", "one"}, 2, "lorvane-cli: --drive needs a drive number, not \"one\""},
         {{"toc", "--drive", "0", "--image", "a.cue"}, 2, "lorvane-cli: Give either --drive N or --image FILE, once"},
         {{"toc", "--drive", "250"}, 1, "lorvane-cli: There is no drive 250; 'lorvane-cli drives' lists them."},
-        {{"toc", "--image", "/nowhere/disc.cue"}, 1, "lorvane-cli: Cannot read the disc image /nowhere/disc.cue."},
+        {{"toc", "--image", "/nowhere/disc.cue"}, 1, "lorvane-cli: Cannot read the disc image /nowhere/disc.cue: The cue sheet cannot be read "
+                                                 "(No such file or directory)."},
     };
     for (const Case& c : cases) {
         const TCliResult result = cli.Run(c.args);

@@ -17,18 +17,30 @@ constexpr std::uintmax_t kMaxSheetBytes = 1u << 20;
 std::string ReadSheet(const std::string& cuePath) {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(cuePath, error);
-    if (error) throw ImageFileError("Cannot read \"" + cuePath + "\": " + error.message());
-    if (size > kMaxSheetBytes) throw ImageFileError("\"" + cuePath + "\" is too large to be a cue sheet.");
+    if (error) throw ImageFileError("The cue sheet cannot be read (" + error.message() + ").");
+    if (size > kMaxSheetBytes) throw ImageFileError("The file is too large to be a cue sheet.");
     std::ifstream in(cuePath, std::ios::binary);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) {
-        throw ImageFileError("Cannot read \"" + cuePath + "\".");
+        throw ImageFileError("The cue sheet cannot be read.");
     }
     return bytes;
 }
 
+// Lower case of ASCII and of the accented Latin-1 capitals (U+00C0 to U+00DE
+// but the multiplication sign), enough to match names of Western European
+// titles written in other letter case.
 std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == 0xC3 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9E && next != 0x97) text[i + 1] = static_cast<char>(next + 0x20);
+            ++i;
+        } else {
+            text[i] = static_cast<char>(std::tolower(byte));
+        }
+    }
     return text;
 }
 
@@ -43,6 +55,8 @@ std::string FindLike(const fs::path& folder, const fs::path& name) {
     const std::string wantedStem = Lower(name.stem().string());
     std::string sameStem;
     for (const fs::directory_entry& entry : entries) {
+        // Only regular files: a device or a pipe could block the reader.
+        if (!entry.is_regular_file(error)) continue;
         const std::string found = Lower(entry.path().filename().string());
         if (found == wanted) return entry.path().string();
         const std::string extension = Lower(entry.path().extension().string());
@@ -66,6 +80,21 @@ std::unique_ptr<TImageSource> OpenSource(const CueSheet& sheet, int file, const 
     throw ImageFileError("\"" + path + "\": AIFF and MP3 files cannot be read as disc images.");
 }
 
+// The sheet's own name with the FILE's extension, then with each audio
+// extension: an image whose files were renamed with the sheet but whose
+// FILE line was not.
+std::string LocateBesideSheet(const std::string& cuePath, const std::string& fileName) {
+    const fs::path stem = fs::path(cuePath).replace_extension();
+    const std::string own = fs::path(fileName).extension().string();
+    for (const std::string& extension : {own, std::string(".bin"), std::string(".flac"), std::string(".wav"),
+                                         std::string(".ape")}) {
+        if (extension.empty()) continue;
+        const std::string path = LocateImageFile(cuePath, fs::path(stem).concat(extension).filename().string());
+        if (!path.empty()) return path;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string LocateImageFile(const std::string& cuePath, const std::string& fileName) {
@@ -86,13 +115,18 @@ std::unique_ptr<TImageDisc> TImageDisc::Open(const std::string& cuePath) {
     std::vector<int64_t> fileFrames;
     for (int i = 0; i < static_cast<int>(disc->sheet_.files.size()); ++i) {
         const std::string& name = disc->sheet_.files[i].name;
-        const std::string path = LocateImageFile(cuePath, name);
+        std::string path = LocateImageFile(cuePath, name);
+        if (path.empty() && disc->sheet_.files.size() == 1) path = LocateBesideSheet(cuePath, name);
         if (path.empty()) throw ImageFileError("The file \"" + name + "\" of \"" + cuePath + "\" is missing.");
         disc->sources_.push_back(OpenSource(disc->sheet_, i, path));
         fileFrames.push_back(disc->sources_.back()->Frames());
         disc->filePaths_.push_back(path);
     }
     disc->layout_ = LayOutDisc(disc->sheet_, fileFrames);
+    if (disc->layout_.leadOut > kMaxDiscFrames) {
+        throw CueError(0, "the disc would be " + std::to_string(disc->layout_.leadOut / (60 * kFramesPerSecond)) +
+                              " minutes long; a CD holds at most 99:59:74");
+    }
     return disc;
 }
 

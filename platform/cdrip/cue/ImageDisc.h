@@ -16,10 +16,15 @@
 
 namespace cue {
 
+// The longest disc a table of contents can address: 99:59:74.
+constexpr int64_t kMaxDiscFrames = (99 * 60 + 59) * kFramesPerSecond + 74 + 1;
+
 class TImageDisc {
 public:
-    // Raises CueError for a sheet that cannot be read, ImageFileError for a
-    // file that is missing or unreadable; the message says which and why.
+    // Raises CueError for a sheet that cannot be read or a disc longer than a
+    // CD, ImageFileError for a file that is missing or unreadable; the
+    // message says which and why. A single FILE that is not where the sheet
+    // says is looked for under the sheet's own name.
     static std::unique_ptr<TImageDisc> Open(const std::string& cuePath);
 
     const CueSheet& Sheet() const noexcept { return sheet_; }

@@ -1,5 +1,9 @@
 /* libcdrip.so: the CD-ripper library. Reads audio CDs through libcdio and
- * libcdio-paranoia, and CUE/BIN disc images as if they were drives.
+ * libcdio-paranoia, and disc images (cue sheets) as if they were drives.
+ *
+ * Disc images are cue sheets with the files they name: raw BIN (also
+ * big-endian MOTOROLA), WAV, FLAC or APE, one file for the disc or one per
+ * track, read by the library's own cue-sheet reader.
  *
  * Drives are numbered from 0: first the physical drives libcdio finds, then
  * the images listed in the settings file under [Images] (Image1=, Image2=,
@@ -33,6 +37,16 @@ typedef struct CR_TOCENTRY {
     uint8_t Reserved[2];
 } CR_TOCENTRY;
 
+/* What the disc records about one track, filled by CR_GetTrackInfo. */
+typedef struct CR_TRACKINFO {
+    int32_t PregapSector;  /* where the gap before the track begins (its INDEX 00);
+                              the track's StartSector when it has none */
+    uint8_t PreEmphasis;   /* 1: the audio was recorded with 50/15 us pre-emphasis */
+    uint8_t CopyPermitted; /* 1: digital copy permitted */
+    uint8_t FourChannel;   /* 1: four-channel audio */
+    uint8_t Reserved[9];
+} CR_TRACKINFO;
+
 #define CR_DRIVE_TEXT_SIZE 255
 
 /* Filled by CR_GetCDROMParameters: 364 bytes; the first 255 hold the drive's
@@ -65,6 +79,11 @@ int32_t CR_ReadToc(void);
 int32_t CR_GetNumTocEntries(void);
 /* Entry `entry` of the table read last; an entry beyond the lead-out is all zero. */
 CR_TOCENTRY CR_GetTocEntry(int32_t entry);
+
+/* Fills *info for track `track` (1-based as in the table of contents) of the
+ * active drive's disc: CR_OK, or CR_ERROR (info zeroed) when there is no
+ * such track. */
+int32_t CR_GetTrackInfo(int32_t track, CR_TRACKINFO* info);
 
 /* Stores 0 in *status when a disc is present, 1 when not. */
 int32_t CR_IsMediaLoaded(int32_t* status);
@@ -113,10 +132,14 @@ int32_t CR_GetCdText(int32_t track, int32_t item, char* buffer, int32_t size);
  * there is no such drive. Does not change the active drive. */
 int32_t CR_GetDriveSource(int32_t drive, char* path, int32_t size);
 
-/* Adds the CUE/BIN image at cuePath as a drive for this run and returns its
- * number; -1, changing nothing, when the image cannot be read. An image that
- * is already a drive returns its existing number. */
+/* Adds the disc image of the cue sheet at cuePath as a drive for this run
+ * and returns its number; -1, changing nothing, when the image cannot be
+ * read. An image that is already a drive returns its existing number. */
 int32_t CR_OpenImage(const char* cuePath);
+/* Why the last image given to CR_OpenImage (or listed in the settings file)
+ * could not be read, naming the cue sheet's line when the sheet is at fault;
+ * copied and returned like CR_GetDriveSource, 0 when it could be read. */
+int32_t CR_GetImageError(char* message, int32_t size);
 
 #ifdef __cplusplus
 }

@@ -156,5 +156,13 @@ int32_t CR_GetDriveSource(int32_t drive, char*, int32_t) {
     Log("CR_GetDriveSource " + std::to_string(drive));
     return -1;
 }
+int32_t CR_GetTrackInfo(int32_t track, CR_TRACKINFO*) {
+    Log("CR_GetTrackInfo " + std::to_string(track));
+    return 1;
+}
+int32_t CR_GetImageError(char*, int32_t) {
+    Log("CR_GetImageError");
+    return 0;
+}
 
 }  // extern "C"

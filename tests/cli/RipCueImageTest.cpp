@@ -1,0 +1,296 @@
+// lorvane-cli rip --image on cue sheets in the styles people's rippers and
+// editors write: each must give the same disc, track for track, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CliRun.h"
+#include "support/Ffprobe.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrameBytes = 2352;
+
+// The disc every sheet describes, in frames: track 1 [0, 40), the gap before
+// track 2 [40, 50) (its INDEX 00, holding audio so that a misplaced gap
+// shows), track 2 [50, 80), track 3 [80, 100).
+std::vector<char> DiscAudio() {
+    std::vector<char> bytes(100 * kFrameBytes);
+    uint32_t state = 2024;
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+const std::vector<char>& Disc() {
+    static const std::vector<char> disc = DiscAudio();
+    return disc;
+}
+
+// Frames [from, to) of the disc.
+std::vector<char> Frames(int from, int to) {
+    return {Disc().begin() + from * kFrameBytes, Disc().begin() + to * kFrameBytes};
+}
+
+std::vector<char> Silence(int frames) { return std::vector<char>(static_cast<std::size_t>(frames) * kFrameBytes); }
+
+std::vector<char> Joined(std::initializer_list<std::vector<char>> parts) {
+    std::vector<char> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::vector<char> Swapped(std::vector<char> bytes) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+    return bytes;
+}
+
+void Write(const fs::path& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteText(const fs::path& path, const std::string& text) { Write(path, {text.begin(), text.end()}); }
+
+void WriteWav(const fs::path& path, const std::vector<char>& pcm) {
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    std::string header = "RIFF" + le32(static_cast<uint32_t>(36 + pcm.size())) + "WAVEfmt " + le32(16);
+    header += std::string("\x01\x00\x02\x00", 4) + le32(44100) + le32(176400) + std::string("\x04\x00\x10\x00", 4);
+    header += "data" + le32(static_cast<uint32_t>(pcm.size()));
+    Write(path, Joined({{header.begin(), header.end()}, pcm}));
+}
+
+// A FLAC file of `pcm`, encoded by FFmpeg.
+void WriteFlac(const fs::path& path, const std::vector<char>& pcm) {
+    const fs::path raw = path.string() + ".raw";
+    Write(raw, pcm);
+    const std::string command = "ffmpeg -nostdin -v error -f s16le -ar 44100 -ac 2 -i '" + raw.string() +
+                                "' -c:a flac -y '" + path.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    fs::remove(raw);
+}
+
+const std::string kEacSheet =
+    "REM GENRE Folk\n"
+    "REM DATE 2024\n"
+    "REM COMMENT \"ExactAudioCopy v1.6\"\n"
+    "CATALOG 5060012345678\n"
+    "PERFORMER \"The Quiet Harbour\"\n"
+    "TITLE \"Lanterns\"\n"
+    "FILE \"Lanterns.bin\" BINARY\n"
+    "  TRACK 01 AUDIO\n"
+    "    ISRC GBXYZ2400005\n"
+    "    INDEX 01 00:00:00\n"
+    "  TRACK 02 AUDIO\n"
+    "    FLAGS DCP\n"
+    "    INDEX 00 00:00:40\n"
+    "    INDEX 01 00:00:50\n"
+    "  TRACK 03 AUDIO\n"
+    "    SOMETHING a later tool writes\n"
+    "    INDEX 01 00:01:05\n";
+
+struct TSheetCase {
+    const char* name;
+    // Writes the sheet and its files into the folder; returns the sheet's name.
+    std::function<std::string(const fs::path&)> write;
+    std::vector<std::vector<char>> tracks;  // what each track rips to
+};
+
+std::vector<std::vector<char>> AppendedGaps() { return {Frames(0, 50), Frames(50, 80), Frames(80, 100)}; }
+
+std::vector<TSheetCase> SheetCases() {
+    return {
+        {"EAC single file", [](const fs::path& dir) {
+             WriteText(dir / "Lanterns.cue", kEacSheet);
+             Write(dir / "Lanterns.bin", Disc());
+             return "Lanterns.cue";
+         }, AppendedGaps()},
+        {"one WAV per track, gaps appended", [](const fs::path& dir) {
+             WriteText(dir / "d.cue",
+                       "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+                       "    INDEX 00 00:00:40\nFILE \"02.wav\" WAVE\n    INDEX 01 00:00:00\n"
+                       "FILE \"03.wav\" WAVE\n  TRACK 03 AUDIO\n    INDEX 01 00:00:00\n");
+             WriteWav(dir / "01.wav", Frames(0, 50));
+             WriteWav(dir / "02.wav", Frames(50, 80));
+             WriteWav(dir / "03.wav", Frames(80, 100));
+             return "d.cue";
+         }, AppendedGaps()},
+        {"one WAV per track, gaps prepended", [](const fs::path& dir) {
+             WriteText(dir / "d.cue",
+                       "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE \"02.wav\" WAVE\n"
+                       "  TRACK 02 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:00:10\n"
+                       "FILE \"03.wav\" WAVE\n  TRACK 03 AUDIO\n    INDEX 01 00:00:00\n");
+             WriteWav(dir / "01.wav", Frames(0, 40));
+             WriteWav(dir / "02.wav", Frames(40, 80));
+             WriteWav(dir / "03.wav", Frames(80, 100));
+             return "d.cue";
+         }, AppendedGaps()},
+        {"one WAV per track, gaps left out", [](const fs::path& dir) {
+             WriteText(dir / "d.cue",
+                       "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE \"02.wav\" WAVE\n"
+                       "  TRACK 02 AUDIO\n    INDEX 01 00:00:00\nFILE \"03.wav\" WAVE\n  TRACK 03 AUDIO\n"
+                       "    INDEX 01 00:00:00\n");
+             WriteWav(dir / "01.wav", Frames(0, 40));
+             WriteWav(dir / "02.wav", Frames(50, 80));
+             WriteWav(dir / "03.wav", Frames(80, 100));
+             return "d.cue";
+         }, {Frames(0, 40), Frames(50, 80), Frames(80, 100)}},
+        {"PREGAP and POSTGAP as silence no file holds", [](const fs::path& dir) {
+             WriteText(dir / "d.cue",
+                       "FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+                       "    PREGAP 00:00:10\n    INDEX 01 00:00:40\n  TRACK 03 AUDIO\n    INDEX 01 00:00:70\n"
+                       "    POSTGAP 00:00:05\n");
+             Write(dir / "d.bin", Joined({Frames(0, 40), Frames(50, 100)}));
+             return "d.cue";
+         }, {Joined({Frames(0, 40), Silence(10)}), Frames(50, 80), Joined({Frames(80, 100), Silence(5)})}},
+        {"lower case, CRLF, byte-order mark, unquoted name", [](const fs::path& dir) {
+             WriteText(dir / "d.cue",
+                       "\xEF\xBB\xBF" "file My Disc.bin binary\r\n  track 01 audio\r\n    index 01 00:00:00\r\n"
+                       "  track 02 audio\r\n    index 00 00:00:40\r\n    index 01 00:00:50\r\n"
+                       "  track 03 audio\r\n    index 01 00:01:05\r\n");
+             Write(dir / "My Disc.bin", Disc());
+             return "d.cue";
+         }, AppendedGaps()},
+        {"Latin-1 file name, written on Windows in other letter case", [](const fs::path& dir) {
+             WriteText(dir / "d.cue",
+                       "FILE \"CAF\xC9.BIN\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+                       "    INDEX 00 00:00:40\n    INDEX 01 00:00:50\n  TRACK 03 AUDIO\n    INDEX 01 00:01:05\n");
+             Write(dir / "caf\xC3\xA9.bin", Disc());
+             return "d.cue";
+         }, AppendedGaps()},
+        {"MOTOROLA (big-endian) bin", [](const fs::path& dir) {
+             WriteText(dir / "d.cue",
+                       "FILE \"d.bin\" MOTOROLA\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+                       "    INDEX 00 00:00:40\n    INDEX 01 00:00:50\n  TRACK 03 AUDIO\n    INDEX 01 00:01:05\n");
+             Write(dir / "d.bin", Swapped(Disc()));
+             return "d.cue";
+         }, AppendedGaps()},
+        {"FLAC twin of the EAC image", [](const fs::path& dir) {
+             std::string sheet = kEacSheet;
+             sheet.replace(sheet.find("\"Lanterns.bin\" BINARY"), 21, "\"Lanterns.flac\" WAVE");
+             WriteText(dir / "Lanterns.cue", sheet);
+             WriteFlac(dir / "Lanterns.flac", Disc());
+             return "Lanterns.cue";
+         }, AppendedGaps()},
+        {"audio before track 1 (hidden track) stays out of track 1", [](const fs::path& dir) {
+             WriteText(dir / "d.cue",
+                       "FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:00:10\n"
+                       "  TRACK 02 AUDIO\n    INDEX 00 00:00:40\n    INDEX 01 00:00:50\n  TRACK 03 AUDIO\n"
+                       "    INDEX 01 00:01:05\n");
+             Write(dir / "d.bin", Disc());
+             return "d.cue";
+         }, {Frames(10, 50), Frames(50, 80), Frames(80, 100)}},
+    };
+}
+
+class RipCueImage : public ::testing::Test {
+protected:
+    fs::path Folder(const std::string& name) const {
+        const fs::path dir = fs::path(cli_.Folder().Path()) / name;
+        fs::create_directories(dir);
+        return dir;
+    }
+
+    std::vector<char> Audio(const fs::path& wav) const {
+        const auto file = ReadWholeFile(wav.string());
+        return {file.begin() + std::min<std::ptrdiff_t>(44, static_cast<std::ptrdiff_t>(file.size())), file.end()};
+    }
+
+    TCliProgram cli_;
+};
+
+TEST_F(RipCueImage, EverySheetStyleRipsToTheDiscsAudio) {
+    const std::vector<TSheetCase> cases = SheetCases();
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const TSheetCase& c = cases[n];
+        SCOPED_TRACE(c.name);
+        const fs::path dir = Folder("case" + std::to_string(n));
+        const std::string sheet = c.write(dir);
+        const fs::path out = dir / "out";
+        const TCliResult result = cli_.Run({"rip", "--image", (dir / sheet).string(), "--format", "wav", "--out",
+                                            out.string(), "--metadata", "none", "--no-accuraterip"});
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+        for (std::size_t track = 0; track < c.tracks.size(); ++track) {
+            const fs::path wav = out / ("Track" + std::to_string(track + 1) + ".wav");
+            EXPECT_TRUE(Audio(wav) == c.tracks[track]) << wav << ": " << Audio(wav).size() << " bytes, expected "
+                                                       << c.tracks[track].size();
+        }
+    }
+}
+
+TEST_F(RipCueImage, ABrokenSheetIsRefusedNamingTheLine) {
+    const fs::path dir = Folder("broken");
+    Write(dir / "d.bin", Frames(0, 20));
+    const struct {
+        std::string sheet, message;
+    } cases[] = {
+        {"FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:99\n", "Line 3: the time 00:00:99 is out of range"},
+        {"REM\nTRACK 01 AUDIO\n", "Line 2: TRACK before the first FILE"},
+        {"FILE \"d.bin\" BINARY\n  TRACK 01 CDROM\n", "Line 2: unknown track mode CDROM"},
+        {"FILE \"gone.bin\" BINARY\nFILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+         "The file \"gone.bin\""},
+        {"FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n",
+         "track 2's INDEX 1 lies beyond the end of \"d.bin\""},
+        {"FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    PREGAP 500:00:00\n    INDEX 01 00:00:00\n",
+         "a CD holds at most 99:59:74"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        WriteText(dir / "d.cue", c.sheet);
+        const TCliResult result = cli_.Run({"toc", "--image", (dir / "d.cue").string()});
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_NE(result.Err.find("Cannot read the disc image " + (dir / "d.cue").string() + ": "), std::string::npos)
+            << result.Err;
+        EXPECT_NE(result.Err.find(c.message), std::string::npos) << result.Err;
+    }
+}
+
+// The sheet written with a rip names every file, keeps the disc's structure,
+// and opened as a disc image gives back the same tracks.
+TEST_F(RipCueImage, TheSheetWrittenWithARipReopensToTheSameTracks) {
+    const fs::path dir = Folder("written");
+    std::string eac = kEacSheet;
+    eac.replace(eac.find("    FLAGS DCP\n"), 14, "    FLAGS DCP PRE\n    TITLE \"Salt Lines\"\n");
+    WriteText(dir / "Lanterns.cue", eac);
+    Write(dir / "Lanterns.bin", Disc());
+    const fs::path out = dir / "out";
+    const TCliResult rip = cli_.Run({"rip", "--image", (dir / "Lanterns.cue").string(), "--format", "flac", "--out",
+                                     out.string(), "--metadata", "cdtext", "--no-accuraterip", "--cue"});
+    ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+    const auto sheet = ReadWholeFile((out / "Lanterns.cue").string());
+    EXPECT_EQ(std::string(sheet.begin(), sheet.end()),
+              "REM GENRE Folk\r\nCATALOG 5060012345678\r\n"
+              "TITLE \"Lanterns\"\r\nPERFORMER \"The Quiet Harbour\"\r\n"
+              "FILE \"Track1.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"Track1\"\r\n    ISRC GBXYZ2400005\r\n    INDEX 01 00:00:00\r\n"
+              "  TRACK 02 AUDIO\r\n    TITLE \"Salt Lines\"\r\n    FLAGS DCP PRE\r\n    INDEX 00 00:00:40\r\n"
+              "FILE \"Salt Lines.flac\" WAVE\r\n    INDEX 01 00:00:00\r\n"
+              "FILE \"Track3.flac\" WAVE\r\n  TRACK 03 AUDIO\r\n    TITLE \"Track3\"\r\n    INDEX 01 00:00:00\r\n");
+    for (const char* file : {"Track1.flac", "Salt Lines.flac", "Track3.flac"})
+        EXPECT_EQ(Probe(out / file, "stream=codec_name")["codec_name"], "flac") << file;
+
+    const fs::path again = dir / "again";
+    const TCliResult reopened = cli_.Run({"rip", "--image", (out / "Lanterns.cue").string(), "--format", "wav",
+                                          "--out", again.string(), "--metadata", "none", "--no-accuraterip"});
+    ASSERT_EQ(reopened.ExitCode, 0) << reopened.Err;
+    const auto tracks = AppendedGaps();
+    for (std::size_t track = 0; track < tracks.size(); ++track)
+        EXPECT_TRUE(Audio(again / ("Track" + std::to_string(track + 1) + ".wav")) == tracks[track]) << track + 1;
+    const TCliResult toc = cli_.Run({"toc", "--image", (out / "Lanterns.cue").string()});
+    EXPECT_EQ(toc.Out, "[1] - 0:00  Track1\n[2] - 0:00 pre-emphasis  Salt Lines\n[3] - 0:00  Track3\n");
+}
+
+TEST_F(RipCueImage, TocShowsPreEmphasisAndTheSheetsTextInUtf8) {
+    const fs::path dir = Folder("toc");
+    WriteText(dir / "d.cue", "FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    TITLE \"Caf\xE9\"\n    INDEX 01 00:00:00\n"
+                             "  TRACK 02 AUDIO\n    FLAGS DCP PRE\n    INDEX 01 00:01:00\n");
+    Write(dir / "d.bin", Disc());
+    const TCliResult toc = cli_.Run({"toc", "--image", (dir / "d.cue").string()});
+    ASSERT_EQ(toc.ExitCode, 0) << toc.Err;
+    EXPECT_EQ(toc.Out, "[1] - 0:01  Caf\xC3\xA9\n[2] - 0:00 pre-emphasis\n");
+}
+
+}  // namespace
