@@ -84,6 +84,8 @@ std::string RipHelp() {
            "  --offset N            the drive's read offset in samples, corrected while reading\n"
            "                        (default: the offset 'lorvane-cli offset --save' stored, else 0)\n"
            "  --test-and-copy       read each track twice, first only to checksum it, and compare\n"
+           "  --deemphasis          undo the pre-emphasis of tracks flagged with it (50/15 us filter);\n"
+           "                        AccurateRip still checks the audio as read\n"
            "  --accuraterip-url URL the AccurateRip database (default $LORVANE_ACCURATERIP_URL, else\n"
            "                        http://www.accuraterip.com/accuraterip)\n"
            "  --no-accuraterip      do not ask the AccurateRip database\n" +

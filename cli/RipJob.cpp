@@ -74,7 +74,7 @@ TRipJob::TRipJob(const TRipOptions& options, std::unique_ptr<TACSFileOut> writer
     if (!options_.CoverFile.empty()) disc_.Cover = std::make_shared<const TCoverArt>(LoadCoverArt(options_.CoverFile));
     waiter_.Bind(*writer_);
     testWaiter_.Bind(testPass_);
-    writer_->SetInput(&tap_);
+    writer_->SetInput(&deemphasis_);
     testPass_.SetInput(&tap_);
 }
 
@@ -231,6 +231,8 @@ void TRipJob::RipTrack(const TRipFile& target) {
     bool complete = false;
     try {
         tap_.SetSink(verification_->BeginPass(target.Track, verify::RipVerification::Pass::Copy));
+        const auto info = options_.Deemphasis ? cd_.TrackInfo(target.Track) : std::nullopt;
+        deemphasis_.SetEnabled(info && info->PreEmphasis);
         complete = RunWriter(target);
     } catch (...) {
         RemoveQuietly(target.PartialPath);

@@ -19,6 +19,7 @@
 #include "RipOptions.h"
 #include "rip/RipFiles.h"
 #include "cd/ACS_CDROM.h"
+#include "dsp/DeemphasisInput.h"
 #include "verify/PcmTap.h"
 #include "verify/RipVerification.h"
 #include "verify/TestPassOutput.h"
@@ -96,6 +97,7 @@ private:
     TRipRunWaiter testWaiter_;
     TCDIn cd_;
     TPcmTap tap_{cd_};  // what the writers read: the CD input, checksummed on its way
+    TDeemphasisInput deemphasis_{tap_};  // what the writer reads: the tap, de-emphasised when asked
     std::unique_ptr<verify::RipVerification> verification_;
     std::vector<std::string> finishedFiles_;
     TTestPassOutput testPass_;

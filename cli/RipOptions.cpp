@@ -128,6 +128,8 @@ private:
             options_.AccurateRip = false;
         else if (name == "--test-and-copy")
             options_.TestAndCopy = true;
+        else if (name == "--deemphasis")
+            options_.Deemphasis = true;
         else
             TakeFormatOption(name);
     }

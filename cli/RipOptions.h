@@ -24,6 +24,7 @@ struct TRipOptions {
     bool AccurateRip = true;
     std::string AccurateRipUrl;  // default: $LORVANE_ACCURATERIP_URL, else the public database
     bool TestAndCopy = false;
+    bool Deemphasis = false;  // undo pre-emphasis on the tracks flagged with it
     TRipMetadataOptions Metadata;
     TRipFileChoices Files;  // Existing is Refuse with --no-overwrite
     std::string CoverFile;  // --cover; empty for none

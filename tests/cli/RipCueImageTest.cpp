@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "CliRun.h"
+#include "dsp/Deemphasis.h"
 #include "support/Ffprobe.h"
 
 namespace fs = std::filesystem;
@@ -281,6 +282,22 @@ TEST_F(RipCueImage, TheSheetWrittenWithARipReopensToTheSameTracks) {
         EXPECT_TRUE(Audio(again / ("Track" + std::to_string(track + 1) + ".wav")) == tracks[track]) << track + 1;
     const TCliResult toc = cli_.Run({"toc", "--image", (out / "Lanterns.cue").string()});
     EXPECT_EQ(toc.Out, "[1] - 0:00  Track1\n[2] - 0:00 pre-emphasis  Salt Lines\n[3] - 0:00  Track3\n");
+}
+
+TEST_F(RipCueImage, DeemphasisFiltersOnlyTheTracksFlaggedWithPreEmphasis) {
+    const fs::path dir = Folder("emphasis");
+    WriteText(dir / "d.cue", "FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                             "  TRACK 02 AUDIO\n    FLAGS PRE\n    INDEX 01 00:00:50\n");
+    Write(dir / "d.bin", Disc());
+    const fs::path out = dir / "out";
+    const TCliResult rip = cli_.Run({"rip", "--image", (dir / "d.cue").string(), "--format", "wav", "--out",
+                                     out.string(), "--metadata", "none", "--no-accuraterip", "--deemphasis"});
+    ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+    std::vector<char> expected = Frames(50, 100);
+    TDeemphasis().Process(reinterpret_cast<int16_t*>(expected.data()), expected.size() / 4);
+    EXPECT_TRUE(Audio(out / "Track1.wav") == Frames(0, 50));
+    EXPECT_TRUE(Audio(out / "Track2.wav") == expected);
+    EXPECT_FALSE(Audio(out / "Track2.wav") == Frames(50, 100));
 }
 
 TEST_F(RipCueImage, TocShowsPreEmphasisAndTheSheetsTextInUtf8) {
