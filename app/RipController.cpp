@@ -128,8 +128,11 @@ bool TRipController::PlanQueue() {
         return true;
     } catch (const ETargetExists&) {
         dialogs_.Inform(view_.Window, QStringLiteral("Same file name"), SameNameText);
-    } catch (const EACSException& e) {
+    } catch (const ETargetClash& e) {
         dialogs_.Inform(view_.Window, QStringLiteral("Same file name"), QString::fromStdString(e.what()));
+    } catch (const EACSException& e) {
+        // A name that cannot be made safe, or a template that no longer parses.
+        dialogs_.Inform(view_.Window, QStringLiteral("Title"), QString::fromStdString(e.what()));
     }
     return false;
 }

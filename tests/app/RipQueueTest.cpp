@@ -219,6 +219,9 @@ TEST_F(RipQueueTest, RefusalsShowTheirMessagesAndStartNothing) {
          {{"Title", titleText}, Refused}, 1},
         {"title ..", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, ".."); },
          {{"Title", titleText}, Refused}, 1},
+        // Trailing dots go under the Portable names: nothing is left.
+        {"title of dots", true, "out", [](RipQueueTest& t) { t.Grid().SetTitle(1, "..."); },
+         {{"Title", "Track 2: \"...\" cannot be made into a safe file or folder name."}, Refused}, 0},
         // Two tracks for one file are refused before anything is read.
         {"two tracks, one name", true, "out", [](RipQueueTest& t) {
              t.Grid().SetTitle(0, "Same");
