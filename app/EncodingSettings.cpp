@@ -52,12 +52,18 @@ const TRipFormatOption& StoredOption(const char* key) {
     return *FindRipFormat(stored.Format)->Option(stored.Option);
 }
 
+TRipFormatSettings StoredFormatSettings(const TRipFormat& format) {
+    TRipFormatSettings settings;
+    for (const TStoredOption& stored : StoredOptions) {
+        if (FindRipFormat(stored.Format) != &format) continue;
+        if (const auto value = StoredValue(stored)) settings[stored.Option] = *value;
+    }
+    return settings;
+}
+
 void ApplyEncodingSettings(TRipComponents& components) {
-    std::map<const TRipFormat*, TRipFormatSettings> settings;
-    for (const TStoredOption& stored : StoredOptions)
-        if (const auto value = StoredValue(stored)) settings[FindRipFormat(stored.Format)][stored.Option] = *value;
     for (const TOutputFormat& format : components.Formats()) {
-        const auto chosen = settings.find(format.Format);
-        if (chosen != settings.end()) format.Format->Configure(*format.Writer, chosen->second);
+        const TRipFormatSettings settings = StoredFormatSettings(*format.Format);
+        if (!settings.empty()) format.Format->Configure(*format.Writer, settings);
     }
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "rip/RipFormat.h"
+
 struct TRipFormatOption;
 class TRipComponents;
 
@@ -17,3 +19,5 @@ const TRipFormatOption& StoredOption(const char* key);
 // other text IMA ADPCM). A missing value, or a bitrate text that names no
 // member, leaves the writer's own value.
 void ApplyEncodingSettings(TRipComponents& components);
+// The stored values of `format`'s options, for a writer made anew.
+TRipFormatSettings StoredFormatSettings(const TRipFormat& format);

@@ -83,7 +83,10 @@ void TMainForm::CentreOnDesktop() {
 
 // The components go first: their workers are ended while the controller and
 // the event queue that receive their events still exist.
-TMainForm::~TMainForm() { components_.reset(); }
+TMainForm::~TMainForm() {
+    controller_->EndSession();  // a running session reads the CD input
+    components_.reset();
+}
 
 QAction* TMainForm::AddToolItem(QToolBar* bar, const QString& caption, const char* themeName,
                                 QStyle::StandardPixmap fallback, const QString& objectName) {

@@ -24,6 +24,7 @@
 #include "verify/DriveOffsetProbe.h"
 #include "verify/DriveOffsetStore.h"
 #include "verify/ProgramIdentity.h"
+#include "RipSessionGroup.h"
 
 namespace {
 
@@ -132,6 +133,8 @@ TfrmOP::TfrmOP(TUserDialogs& dialogs, TOffsetDrive drive, QWidget* parent)
     columns->addLayout(right);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
+    ripSession_ = new TRipSessionGroup;
+    layout->addWidget(ripSession_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -304,6 +307,7 @@ void TfrmOP::Save() {
         if (!shownDrive_.empty() && spnReadOffset_->value() != verify::StoredReadOffset(shownDrive_).value_or(0))
             verify::StoreReadOffset(shownDrive_, spnReadOffset_->value());
         WriteFileChoices(files);
+        ripSession_->Save();
         accept();
     } catch (const std::exception& e) {
         dialogs_.ShowError(this, QString::fromStdString(e.what()));

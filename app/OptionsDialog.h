@@ -2,8 +2,8 @@
 // behaviour of a refused rip, worker pacing, overwrite protection, the
 // disc lookup (online or not, the servers, gnudb's e-mail address) and rip
 // verification (AccurateRip on or off and its address, Test & Copy, and the
-// read offset of the chosen drive with its "Detect" button), and the files
-// of a rip (TNamingOptions).
+// read offset of the chosen drive with its "Detect" button), the files of a
+// rip (TNamingOptions), and the rip session (RipSessionGroup.h).
 // It reads the settings store once, when it is created, and writes it on
 // "Save". It is created once and only hidden when closed, so it shows the
 // choices as the user last left them, saved or not; the read offset is read
@@ -28,6 +28,7 @@ class QSlider;
 class QSpinBox;
 class TCDIn;
 class TNamingOptions;
+class TRipSessionGroup;
 class TUserDialogs;
 namespace verify {
 struct DriveOffsetProbe;
@@ -90,4 +91,5 @@ private:
     bool detecting_ = false;
     // Last: its destructor waits for a detection still reading.
     TWorkerJobs jobs_;
+    TRipSessionGroup* ripSession_;
 };

@@ -3,13 +3,18 @@
 #include <QDir>
 #include <QLabel>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "EncoderSettingsPage.h"
 #include "FileNamingSettings.h"
+#include "EncodingSettings.h"
 #include "RipComponents.h"
 #include "RipPage.h"
+#include "RipSessionSettings.h"
 #include "RunGuarded.h"
 #include "SettingKeys.h"
+#include "SessionRip.h"
 #include "SettingsStore.h"
 #include "cd/TrackTime.h"
 #include "pipeline/FileLock.h"
@@ -44,12 +49,18 @@ TRipController::TRipController(TRipComponents& components, TUserDialogs& dialogs
     });
 }
 
+TRipController::~TRipController() { EndSession(); }
+
 void TRipController::btnConvertCDClick() {
     if (!ValidateRip()) {
         if (ReadBoolSetting(SettingKey::AutoWizard))
             components_.CDPlayer1.StopPlaying();
         else
             dialogs_.Inform(view_.Window, QStringLiteral("Waring"), RefusedText);
+        return;
+    }
+    if (NextQueuedRow() && SessionWanted()) {
+        StartSession();
         return;
     }
     RipNextQueued();
@@ -354,6 +365,7 @@ void TRipController::WriterFailed(TACSOutput* writer, const QString& message) {
 void TRipController::btnCDStopClick() {
     timer_.stop();
     stopped_ = true;
+    if (session_) session_->Stop();
     if (currentWriter_) currentWriter_->Stop();
     view_.SetBusy(false);
     verifier_.RipEnded(false);
@@ -373,5 +385,97 @@ bool TRipController::FormCloseQuery() {
         return false;
     if (currentWriter_) currentWriter_->Stop();
     StopPlayingQuietly();
+    if (session_) session_->Stop();
     return true;
 }
+
+// --- The rip session ---------------------------------------------------------
+
+bool TRipController::SessionWanted() const { return StoredRipJobs() > 1 || !StoredAlsoRipTo().isEmpty(); }
+
+void TRipController::StartSession() {
+    const TOutputFormat* chosen = components_.FormatNamed(view_.Page->FormatName());
+    if (view_.Page->OutputFolder().isEmpty() || !chosen) return;
+    std::vector<const TRipFormat*> formats{chosen->Format};
+    for (const QString& caption : StoredAlsoRipTo()) {
+        const TRipFormat* format = FindRipFormatByCaption(caption.toStdString());
+        if (format && format->Make && std::find(formats.begin(), formats.end(), format) == formats.end())
+            formats.push_back(format);
+    }
+    const TTrackGrid& grid = view_.Page->Grid();
+    std::vector<TRipSessionTrack> tracks;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        if (!IsQueued(row)) continue;
+        TRipSessionTrack track;
+        track.Track = grid.TrackNumberOfRow(row);
+        for (const TRipFormat* format : formats) track.Files.push_back(SessionFile(*format, track.Track, grid.Title(row)));
+        tracks.push_back(std::move(track));
+    }
+    EndSession();  // the one before has ended; its threads are joined here
+    stopped_ = false;
+    sessionStarted_.clear();
+    view_.ErrorLabel->hide();
+    view_.SetBusy(true);
+    session_ = std::make_unique<TSessionRip>(
+        components_.ReadCDIn, std::move(tracks), TRipSessionOptions{StoredRipJobs(), false},
+        [this](const TRipSessionEvent& event) { SessionEvent(event); }, [this] { SessionEnded(); });
+    session_->Start();
+}
+
+TRipSessionFile TRipController::SessionFile(const TRipFormat& format, int track, const QString& title) const {
+    std::string name = title.toStdString();
+    std::replace(name.begin(), name.end(), '/', '_');  // a title with "/" still names one file
+    const std::string final = (std::filesystem::path(view_.Page->OutputFolder().toStdString()) / (name + format.Extension)).string();
+    TRipSessionFile file;
+    file.MakeWriter = [&format, settings = StoredFormatSettings(format)] {
+        std::unique_ptr<TACSFileOut> writer = format.Make();
+        format.Configure(*writer, settings);
+        return writer;
+    };
+    file.Path = final + ".part";
+    file.Label = format.Name;
+    file.BeforeRun = [&format, track, title = title.toStdString(), choice = TagChoice()](TACSFileOut& writer) {
+        if (format.ApplyTags) format.ApplyTags(writer, TagsForTrack(track, title, choice));
+    };
+    file.Complete = [final] {
+        std::error_code error;
+        std::filesystem::rename(final + ".part", final, error);
+        if (error) throw EACSException("Cannot rename " + final + ".part to " + final + ": " + error.message());
+    };
+    return file;
+}
+
+void TRipController::SessionEvent(const TRipSessionEvent& event) {
+    TTrackGrid& grid = view_.Page->Grid();
+    const std::optional<int> row = grid.RowOfTrack(event.Track);
+    if (!row) return;
+    switch (event.Kind) {
+        case TRipSessionEvent::TKind::Progress:
+            sessionStarted_.insert(event.Track);
+            grid.SetProgressValue(*row, event.Percent);
+            // The row is looked up again: while the grid is sorted by progress it moves.
+            if (const std::optional<int> moved = grid.RowOfTrack(event.Track)) grid.SetStatus(*moved, RowStatus::Progress);
+            break;
+        case TRipSessionEvent::TKind::Done:
+            grid.SetStatus(*row, RowStatus::Done);
+            break;
+        case TRipSessionEvent::TKind::Failed:
+            view_.ErrorLabel->setText(QStringLiteral("Track %1: %2").arg(event.Track).arg(QString::fromStdString(event.Message)));
+            view_.ErrorLabel->show();
+            grid.SetStatus(*row, RowStatus::Failed);
+            break;
+        case TRipSessionEvent::TKind::Stopped:
+            // A row whose writers never started stays queued.
+            if (sessionStarted_.count(event.Track)) grid.SetStatus(*row, RowStatus::UserCancel);
+            break;
+    }
+}
+
+void TRipController::SessionEnded() {
+    view_.SetBusy(false);
+    if (stopped_) return;
+    dialogs_.Inform(view_.Window, QStringLiteral("Finished"), FinishedText);
+    if (ReadBoolSetting(SettingKey::EjectCD)) components_.ReadCDIn.Eject();
+}
+
+void TRipController::EndSession() { session_.reset(); }

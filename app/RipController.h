@@ -13,8 +13,14 @@
 // then copied. Every pass is checksummed for the rip's verification
 // (RipVerifier.h).
 //
+// With more than one track at once, or formats to write besides the chosen
+// one (the options' rip session), "RipCD" instead hands every queued row to
+// one rip session (SessionRip.h): several rows show progress at once, each
+// file is written under NAME.EXT.part and renamed once complete, a failed
+// row does not stop the others, and "Convert was finished!" follows the last.
+//
 // Runs on the GUI thread only; the writers' events reach it through
-// TWriterEvents (WriterEvents.h).
+// TWriterEvents (WriterEvents.h), a session's through TSessionRip.
 #pragma once
 
 #include <QObject>
@@ -23,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "RipVerifier.h"
 #include "rip/RipPlan.h"
@@ -35,6 +42,10 @@ class TEncoderSettingsPage;
 class TRipComponents;
 class TRipPage;
 struct TOutputFormat;
+struct TRipFormat;
+struct TRipSessionEvent;
+struct TRipSessionFile;
+class TSessionRip;
 struct TTagChoice;
 class TUserDialogs;
 
@@ -53,6 +64,7 @@ public:
 
     TRipController(TRipComponents& components, TUserDialogs& dialogs, TView view,
                    QObject* parent = nullptr);
+    ~TRipController() override;
 
     // "RipCD".
     void btnConvertCDClick();
@@ -65,6 +77,9 @@ public:
     void WriterProgress(TACSOutput* writer, int percent);
     void WriterDone(TACSOutput* writer);
     void WriterFailed(TACSOutput* writer, const QString& message);
+
+    // Stops a running session and waits for its end (before the CD input goes).
+    void EndSession();
 
     QTimer& Timer() { return timer_; }
     int CurrentTrack() const { return currentTrack_; }
@@ -113,6 +128,12 @@ private:
     void ApplyPacing(TACSFileOut& writer);
     // The row of the track `writer` was started for, if the grid still has it.
     std::optional<int> RowOfRun(TACSOutput* writer) const;
+    // Whether the options ask for a rip session rather than the one-by-one queue.
+    bool SessionWanted() const;
+    void StartSession();
+    TRipSessionFile SessionFile(const TRipFormat& format, int track, const QString& title) const;
+    void SessionEvent(const TRipSessionEvent& event);
+    void SessionEnded();
 
     TRipComponents& components_;
     TUserDialogs& dialogs_;
@@ -128,4 +149,6 @@ private:
     // The run each writer was last started for, so that a late event of an
     // earlier run still reaches its own row and file.
     std::map<TACSOutput*, TRun> runs_;
+    std::unique_ptr<TSessionRip> session_;
+    std::set<int> sessionStarted_;  // the tracks of the session whose writers started
 };

@@ -53,6 +53,12 @@ inline constexpr char AccurateRip[] = "accurateRip";
 inline constexpr char AccurateRipUrl[] = "accurateRipUrl";
 inline constexpr char TestAndCopy[] = "testAndCopy";
 
+// The rip session, written by "Save" of the options dialog. Texts: a decimal
+// integer, and the format captions to write besides the one the rip page
+// chooses, separated by ",".
+inline constexpr char RipJobs[] = "ripJobs";
+inline constexpr char AlsoRipTo[] = "alsoRipTo";
+
 }  // namespace SettingKey
 
 // What ReadSetting returns for a text value that does not exist. A stored
@@ -63,4 +69,6 @@ inline constexpr char MissingText[] = "Default";
 // the encoder options' defaults of the format table (EncodingSettings.h).
 namespace SettingDefault {
 inline constexpr int CpuInterval = 1;  // milliseconds of worker pause
+// One track at a time, paced by the queue's timer, as before the session.
+inline constexpr int RipJobs = 1;
 }  // namespace SettingDefault

@@ -327,6 +327,9 @@ void TRipSession::FinishTrack(std::size_t index) {
     --running_;
     if (run.ReadError) errors.assign(1, *run.ReadError);
     if (errors.empty() && complete) {
+        // The writers raise progress when their rounded share changes; a
+        // done track always shows its full 100.
+        if (run.LastPercent != 100) Post({TRipSessionEvent::TKind::Progress, index, tracks_[index].Track, 100, {}});
         PostOutcome(index, TRipSessionEvent::TKind::Done, {});
         return;
     }
