@@ -14,7 +14,7 @@ JOBS=$(nproc)
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+  cmake --build "$dir" -j "$JOBS" ${TARGETS:+--target $TARGETS}
 }
 
 run_ctest() {  # run_ctest DIR [ctest options...]
@@ -42,7 +42,7 @@ case "${1:-}" in
     ;;
   test-tsan)
     scripts/install-deps.sh
-    build build-tsan -DLORVANE_SANITIZE=thread -DLORVANE_BUILD_BENCH=OFF
+    TARGETS=${THREADED_SUITES//|/ } build build-tsan -DLORVANE_SANITIZE=thread -DLORVANE_BUILD_BENCH=OFF
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/tests/sanitizers/tsan.supp" \
       run_ctest build-tsan -L "$THREADED_SUITES"
     ;;

@@ -87,9 +87,10 @@ TEST(WindowCaptions, ReadExactlyAsQuotedOnARealXServer) {
     discimage::WriteDiscImage(scratch.File("disc.cue"), {"", "", {{discimage::TSignal::Tone, 75, 0, ""}}});
     std::ofstream(scratch.File("cdr.ini")) << "[Images]\nImage1=" << scratch.File("disc.cue") << "\n";
     const std::string command = "DISPLAY=" + *display.Display() + " QT_QPA_PLATFORM=xcb timeout 60 '" +
-                                LORVANE_BIN_DIR + "/caption_probe' '" + scratch.Path() + "' 2>/dev/null";
+                                LORVANE_BIN_DIR + "/caption_probe' '" + scratch.Path() + "' 2>'" +
+                                scratch.File("probe.err") + "'";
     const std::optional<std::string> shown = Capture(command);
-    ASSERT_TRUE(shown) << "the probe failed";
+    ASSERT_TRUE(shown) << "the probe failed:\n" << std::ifstream(scratch.File("probe.err")).rdbuf();
     EXPECT_EQ(Lines(*shown), (std::vector<std::string>{"Lorvane 1.0.1.1026", "none Driver", "Waring", "Option",
                                                        "About", "Close application?"}));
 }
