@@ -88,9 +88,11 @@ void TFrameEncoder::EncodeStereo(uint32_t blocks, std::vector<uint8_t>& out) {
                              residualsX_.data(), blocks);
     TRangeEncoder coder(out);
     TResidualCoder stateX, stateY;
+    const int32_t* y = residualsY_.data();
+    const int32_t* x = residualsX_.data();
     for (uint32_t i = 0; i < blocks; ++i) {
-        stateY.Encode(coder, residualsY_[i]);
-        stateX.Encode(coder, residualsX_[i]);
+        stateY.Encode(coder, y[i]);
+        stateX.Encode(coder, x[i]);
     }
     coder.Flush();
 }
