@@ -39,16 +39,33 @@ TApeFileWriter::TApeFileWriter(const std::string& path, const TApeStreamFormat& 
 }
 
 void TApeFileWriter::StoreWords(const uint8_t* logical, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        partialWord_[partialBytes_++] = logical[i];
-        if (partialBytes_ == 4) {
-            storedBuffer_.insert(storedBuffer_.end(),
-                                 {partialWord_[3], partialWord_[2], partialWord_[1], partialWord_[0]});
-            partialBytes_ = 0;
-        }
-    }
     logicalLength_ += count;
+    // First the word a previous frame began.
+    for (; partialBytes_ > 0 && count > 0; --count) AddToPartialWord(*logical++);
+    // Then whole words at once, each with its bytes reversed.
+    const std::size_t words = count / 4;
+    const std::size_t stored = storedBuffer_.size();
+    storedBuffer_.resize(stored + 4 * words);
+    uint8_t* target = storedBuffer_.data() + stored;
+    for (std::size_t i = 0; i < words; ++i) {
+        uint32_t word;
+        std::memcpy(&word, logical + 4 * i, 4);
+        word = __builtin_bswap32(word);
+        std::memcpy(target + 4 * i, &word, 4);
+    }
+    logical += 4 * words;
+    count -= 4 * words;
+    for (; count > 0; --count) AddToPartialWord(*logical++);
     if (storedBuffer_.size() >= kSpoolChunk) FlushSpool();
+}
+
+void TApeFileWriter::AddToPartialWord(uint8_t logical) {
+    partialWord_[partialBytes_ % 4] = logical;
+    if (++partialBytes_ == 4) {
+        storedBuffer_.insert(storedBuffer_.end(),
+                             {partialWord_[3], partialWord_[2], partialWord_[1], partialWord_[0]});
+        partialBytes_ = 0;
+    }
 }
 
 void TApeFileWriter::FlushSpool() {

@@ -44,6 +44,7 @@ public:
 
 private:
     void StoreWords(const uint8_t* logical, std::size_t count);
+    void AddToPartialWord(uint8_t logical);
     void FlushSpool();
     std::vector<uint8_t> HeaderAndSeekTable() const;
 

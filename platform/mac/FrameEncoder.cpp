@@ -35,18 +35,23 @@ uint32_t TFrameEncoder::PrepareSequences(const uint8_t* pcm, uint32_t blocks) {
         return AllZero(X(), blocks) ? kSpecialSilentChannel1 : 0;
     }
     y_.resize(blocks);
-    bool silent0 = true, silent1 = true;
+    // Or-ed together, the values tell whether a whole channel is zero;
+    // without a branch or an early exit the loop vectorises.
+    int32_t any0 = 0, any1 = 0, anyY = 0;
+    int32_t* __restrict y = y_.data();
+    int32_t* __restrict x = x_.data() + 1;
     for (uint32_t i = 0; i < blocks; ++i) {
         const int32_t a = Sample(pcm, 2 * i), b = Sample(pcm, 2 * i + 1);
-        silent0 &= a == 0;
-        silent1 &= b == 0;
-        y_[i] = b - a;
-        x_[i + 1] = a + y_[i] / 2;  // truncating division, as the decoder inverts it
+        any0 |= a;
+        any1 |= b;
+        y[i] = b - a;
+        anyY |= y[i];
+        x[i] = a + y[i] / 2;  // truncating division, as the decoder inverts it
     }
     uint32_t special = 0;
-    if (silent1) special |= kSpecialSilentChannel1;
-    if (silent0) special |= kSpecialSilentChannel0;
-    if (AllZero(y_.data(), blocks)) special |= kSpecialPseudoStereo;
+    if (any1 == 0) special |= kSpecialSilentChannel1;
+    if (any0 == 0) special |= kSpecialSilentChannel0;
+    if (anyY == 0) special |= kSpecialPseudoStereo;
     return special;
 }
 

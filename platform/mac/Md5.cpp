@@ -31,6 +31,8 @@ void TMd5::Transform(const uint8_t* block) {
     uint32_t words[16];
     for (int i = 0; i < 16; ++i) words[i] = LoadLE32(block + 4 * i);
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+    // Unrolled whole, each step's function, word and shift are constants.
+#pragma GCC unroll 64
     for (int i = 0; i < 64; ++i) {
         uint32_t f;
         int g;

@@ -23,8 +23,13 @@ public:
         previous_ = input;
         return output;
     }
-    void CompressBlock(const int32_t* input, int32_t* output, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) output[i] = Compress(input[i]);
+    // `output` must not overlap `input`: each output reads the input before
+    // it, so the loop has no chain from one sample to the next and vectorises.
+    void CompressBlock(const int32_t* __restrict input, int32_t* __restrict output, std::size_t count) {
+        if (count == 0) return;
+        output[0] = input[0] - ((previous_ * 31) >> 5);
+        for (std::size_t i = 1; i < count; ++i) output[i] = input[i] - ((input[i - 1] * 31) >> 5);
+        previous_ = input[count - 1];
     }
 
 private:
