@@ -1,5 +1,5 @@
-// `lorvane-cli rip`: rips tracks of a drive or a disc image into files, one
-// writer per format on one CD input, as the application does.
+// `lorvane-cli rip`: rips tracks of a drive or a disc image into files in
+// one or more formats through a rip session.
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,14 +45,18 @@ std::string FormatOptionsHelp() {
 }
 
 std::string RipHelp() {
-    return "Usage: lorvane-cli rip (--drive N | --image FILE) --format FORMAT --out DIR [options]\n"
-           "Rips tracks of an audio CD, or of a disc image, one after another into DIR/NAME.EXT.\n"
+    return "Usage: lorvane-cli rip (--drive N | --image FILE) --format FORMAT[,FORMAT...] --out DIR [options]\n"
+           "Rips tracks of an audio CD, or of a disc image, into DIR/NAME.EXT. The tracks are read\n"
+           "once, one after another, and several are encoded at once, each into every format given.\n"
            "\n"
            "  --drive N             the drive numbered N by 'lorvane-cli drives'\n"
            "  --image FILE          a disc image: its cue sheet, with BIN, WAV, FLAC or APE files\n"
            "  --format FORMAT       " +
            FormatNames() +
-           "; any letter case\n"
+           "; any letter case;\n"
+           "                        several, comma-separated, write each track in each\n"
+           "  --jobs N              encode up to N tracks at once (default: one per processor core)\n"
+           "  --stop-on-error       stop the whole rip when a track fails (default: rip the others)\n"
            "  --out DIR             the folder for the files; made, with its parents, when missing\n"
            "  --tracks LIST         the tracks to rip, like 1,3-5 (default: every audio track)\n"
            "  --title N=TEXT        the title, and so the file name, of track N (default: the title\n"
@@ -93,10 +97,11 @@ std::string RipHelp() {
            "\n"
            "Each file is written as DIR/NAME.EXT.part, tagged, and renamed to DIR/NAME.EXT once it is\n"
            "complete. Every target is decided before the disc is read: two tracks with one name are refused.\n"
-           "A track that fails or is stopped has its .part file deleted, and the tracks after it are not\n"
-           "ripped.\n"
-           "On a terminal each track shows a progress bar; otherwise only errors are printed.\n"
-           "Ctrl-C stops the running track.\n"
+           "A track that fails or is stopped has its .part files deleted (a complete file of another\n"
+           "format stays); the other tracks are still ripped unless --stop-on-error is given. At the end\n"
+           "the tracks that were not ripped are listed.\n"
+           "On a terminal a progress bar shows the whole rip; otherwise only errors are printed.\n"
+           "Ctrl-C stops the rip: the tracks not complete keep no file.\n"
            "After each track its AccurateRip verdict is printed; at the end a summary, and the rip log\n"
            "'Lorvane rip.log' (with 'Lorvane rip.json') is written in DIR.\n"
            "A found title that cannot name a file (it is '..', say) leaves that track named TrackN.\n"
@@ -119,13 +124,15 @@ int RunRipCommand(const std::vector<std::string>& args) {
         std::fputs(RipHelp().c_str(), stdout);
         return ExitSuccess;
     }
-    if (!options.Format->Make) {
-        PrintError("The " + options.Format->Name + " format is not available in this build.");
-        return ExitFailure;
-    }
     // Bad format options are refused before the drive is touched.
-    auto writer = MakeFormatWriter(*options.Format, options.FormatOptions);
+    for (const TRipFormat* format : options.Formats) {
+        if (!format->Make) {
+            PrintError("The " + format->Name + " format is not available in this build.");
+            return ExitFailure;
+        }
+        MakeFormatWriter(*format, options.FormatOptions);
+    }
     const TRipInterruptGuard interrupts;
-    TRipJob job(options, std::move(writer), ::isatty(STDERR_FILENO) ? stderr : nullptr);
+    TRipJob job(options, ::isatty(STDERR_FILENO) ? stderr : nullptr);
     return job.Run() ? ExitSuccess : ExitNotVerified;
 }

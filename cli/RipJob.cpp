@@ -5,11 +5,9 @@
 #include <set>
 #include <system_error>
 
+#include "FormatWriter.h"
 #include "RipInterrupt.h"
-#include "pipeline/FileLock.h"
-#include "RipProgress.h"
 #include "rip/RipCueSheet.h"
-#include "rip/RipStep.h"
 #include "rip/TrackTags.h"
 #include "rip/MetadataTags.h"
 #include "rip/RipPlan.h"
@@ -30,10 +28,6 @@ constexpr std::chrono::milliseconds kPollInterval{20};
 const char* const kSameFileName =
     "The found same name on the output folder,\r\nPlease change path of output folder or rename \r\nthe "
     "file(just change the title name).";
-
-// A partial file that another rip is writing (its writer refused this one)
-// is left to that rip.
-void RemoveQuietly(const fs::path& path) { RemoveUnlessLocked(path.string()); }
 
 }  // namespace
 
@@ -69,13 +63,8 @@ void TRipRunWaiter::End(std::optional<std::string> error) {
 
 // --- TRipJob -----------------------------------------------------------------
 
-TRipJob::TRipJob(const TRipOptions& options, std::unique_ptr<TACSFileOut> writer, std::FILE* progress)
-    : options_(options), progress_(progress), writer_(std::move(writer)) {
+TRipJob::TRipJob(const TRipOptions& options, std::FILE* progress) : options_(options), progress_(progress) {
     if (!options_.CoverFile.empty()) disc_.Cover = std::make_shared<const TCoverArt>(LoadCoverArt(options_.CoverFile));
-    waiter_.Bind(*writer_);
-    testWaiter_.Bind(testPass_);
-    writer_->SetInput(&deemphasis_);
-    testPass_.SetInput(&tap_);
 }
 
 bool TRipJob::Run() {
@@ -86,20 +75,14 @@ bool TRipJob::Run() {
         disc_.Cover = CoverFromLookup(*found.Cover);
         if (!disc_.Cover) std::fprintf(stderr, "The release's cover is neither a JPEG nor a PNG image; it was not kept.\n");
     }
-    const std::vector<TRipFile> targets = PlanFiles(tracks, found.Disc);
-    CreateRipFolders(targets);
+    const std::vector<std::vector<TRipFile>> targets = PlanFiles(tracks, found.Disc);
+    for (const std::vector<TRipFile>& files : targets) CreateRipFolders(files);
     SetUpVerification();
-    bool verified = true;
+    std::vector<std::string> notRipped;
     try {
-        for (const TRipFile& target : targets) {
-            if (TRipInterruptGuard::Requested())
-                throw TRipFailure("Stopped before track " + std::to_string(target.Track) + ".");
-            if (target.Skip) continue;
-            RipTrack(target);
-            verified = ReportTrack(target.Track) && verified;
-        }
-        WriteRipExtras(targets, disc_, options_.Files);
-        if (options_.Files.CueSheet) WriteRipCueSheet(ReadDiscStructure(cd_), targets, disc_, options_.Files);
+        notRipped = RunSession(SessionTracks(targets));
+        WriteRipExtras(targets.front(), disc_, options_.Files);
+        if (options_.Files.CueSheet) WriteRipCueSheet(ReadDiscStructure(cd_), targets.front(), disc_, options_.Files);
     } catch (...) {
         // The log still tells what was ripped before the failure.
         try {
@@ -109,8 +92,14 @@ bool TRipJob::Run() {
         throw;
     }
     WriteLog();
+    if (!notRipped.empty()) {
+        std::string summary;
+        for (const std::string& entry : notRipped) summary += (summary.empty() ? "" : ", ") + entry;
+        throw TRipFailure(std::to_string(notRipped.size()) + " of " + std::to_string(states_.size()) +
+                          " tracks were not ripped: " + summary + ".");
+    }
     if (options_.Eject) cd_.Eject();
-    return verified;
+    return verified_;
 }
 
 void TRipJob::SetUpVerification() {
@@ -131,8 +120,7 @@ bool TRipJob::ReportTrack(int32_t track) {
     const bool differ = verification_->TestAndCopyDiffer(track);
     const std::string line =
         "Track " + std::to_string(track) + ": AccurateRip " + verify::TrackResultText(verdict, differ);
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    Say(stdout, line);
     return verdict.status != verify::AccurateRipStatus::NotAccurate && !differ;
 }
 
@@ -189,10 +177,10 @@ std::string TRipJob::TitleOf(int32_t track, const metadata::DiscMetadata& disc) 
     return found;
 }
 
-std::vector<TRipFile> TRipJob::PlanFiles(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& found) {
+std::vector<std::vector<TRipFile>> TRipJob::PlanFiles(const std::vector<int32_t>& tracks,
+                                                      const metadata::DiscMetadata& found) {
     TRipPlanRequest request;
     request.Folder = options_.OutDir;
-    request.Format = options_.Format;
     for (const int32_t track : tracks) request.Tracks.push_back({track, TitleOf(track, found), {}});
     request.Found = found;
     // The user's titles are the tags' titles too.
@@ -204,10 +192,17 @@ std::vector<TRipFile> TRipJob::PlanFiles(const std::vector<int32_t>& tracks, con
     request.Cover = disc_.Cover;
     titles_ = TitlesForLog(request.Found);
     try {
-        TRipPlan plan = PlanRip(request);
-        disc_ = std::move(plan.Disc);
+        std::vector<std::vector<TRipFile>> targets;
+        TDiscTagValues disc;
+        for (const TRipFormat* format : options_.Formats) {
+            request.Format = format;
+            TRipPlan plan = PlanRip(request);
+            disc = std::move(plan.Disc);
+            targets.push_back(std::move(plan.Files));
+        }
+        disc_ = std::move(disc);
         MakeOutputFolder();
-        return std::move(plan.Files);
+        return targets;
     } catch (const ETargetExists& exists) {
         throw TRipFailure(std::string(kSameFileName) + "\n" + exists.Path().string());
     } catch (const EACSException& e) {
@@ -225,73 +220,120 @@ void TRipJob::MakeOutputFolder() const {
                           (error ? ": " + error.message() : ": a file of that name is in the way") + ".");
 }
 
-void TRipJob::RipTrack(const TRipFile& target) {
-    const std::string label = "Track " + std::to_string(target.Track);
-    if (options_.TestAndCopy) RunTestPass(target);
-    bool complete = false;
-    try {
-        tap_.SetSink(verification_->BeginPass(target.Track, verify::RipVerification::Pass::Copy));
-        const auto info = options_.Deemphasis ? cd_.TrackInfo(target.Track) : std::nullopt;
-        deemphasis_.SetEnabled(info && info->PreEmphasis);
-        complete = RunWriter(target);
-    } catch (...) {
-        RemoveQuietly(target.PartialPath);
-        throw;
-    }
-    if (!complete) {
-        RemoveQuietly(target.PartialPath);
-        throw TRipFailure(label + " was stopped; its file was not kept.");
-    }
-    try {
-        CompleteRipFile(target, *options_.Format, disc_, options_.Files);
-    } catch (const EACSException& e) {
-        RemoveQuietly(target.PartialPath);
-        throw TRipFailure(label + ": " + e.what());
-    }
-    verification_->EndPass(target.FinalPath.filename().string());
-}
-
-void TRipJob::RunTestPass(const TRipFile& target) {
-    const std::string label = "Track " + std::to_string(target.Track) + " (test)";
-    cd_.SetStartTrack(target.Track);
-    cd_.SetEndTrack(cd_.StartTrack());
-    tap_.SetSink(verification_->BeginPass(target.Track, verify::RipVerification::Pass::Test));
-    testWaiter_.Reset();
-    testPass_.Run();
-    const bool complete = WaitForRun(testPass_, testWaiter_, label);
-    if (const auto error = testWaiter_.Error()) throw TRipFailure(label + ": " + *error);
-    if (!complete) throw TRipFailure(label + " was stopped.");
-    verification_->EndPass();
-}
-
-bool TRipJob::WaitForRun(TACSOutput& output, TRipRunWaiter& waiter, const std::string& label) {
-    std::optional<TRipProgressBar> bar;
-    if (progress_) bar.emplace(progress_, label);
-    const int64_t size = cd_.Size();  // known once Prepare has initialised the input
-    bool stopped = false;
-    while (!waiter.WaitFor(kPollInterval)) {
-        if (TRipInterruptGuard::Requested() && !stopped) {
-            output.Stop();
-            stopped = true;
+std::vector<TRipSessionTrack> TRipJob::SessionTracks(const std::vector<std::vector<TRipFile>>& targets) {
+    const std::vector<CR_TOCENTRY> toc = cd_.TableOfContents();
+    std::vector<TRipSessionTrack> tracks;
+    states_.clear();
+    states_.reserve(targets.front().size());  // the sinks below keep pointers into it
+    for (std::size_t i = 0; i < targets.front().size(); ++i) {
+        TRipSessionTrack track;
+        track.Track = targets.front()[i].Track;
+        std::string logName;
+        for (std::size_t format = 0; format < targets.size(); ++format) {
+            const TRipFile& target = targets[format][i];
+            if (target.Skip) continue;
+            track.Files.push_back(SessionFile(*options_.Formats[format], target));
+            if (logName.empty()) logName = target.FinalPath.filename().string();
         }
-        if (bar) bar->Update(cd_.Position(), size);
+        if (track.Files.empty()) continue;  // an existing file stays in every format
+        if (options_.Deemphasis) {
+            const auto info = cd_.TrackInfo(track.Track);
+            track.Deemphasis = info && info->PreEmphasis;
+        }
+        TTrackState& state = states_.emplace_back();
+        state.Track = track.Track;
+        const auto index = static_cast<std::size_t>(track.Track);
+        if (index < toc.size()) state.Bytes = int64_t{toc[index].StartSector - toc[index - 1].StartSector} * CDSectorBytes;
+        state.FileName = logName;
+        state.Copy = verification_->NewChecksummer(track.Track);
+        track.OnRead = [sums = state.Copy.get()](const uint8_t* data, std::size_t bytes) { sums->Add(data, bytes); };
+        if (options_.TestAndCopy) {
+            state.Test = verification_->NewChecksummer(track.Track);
+            track.OnTestRead = [sums = state.Test.get()](const uint8_t* data, std::size_t bytes) { sums->Add(data, bytes); };
+        }
+        tracks.push_back(std::move(track));
     }
-    const std::optional<std::string> error = waiter.Error();
-    const bool complete = !error && !stopped && output.LastProgress() == 100;
-    if (bar) {
-        if (complete) bar->Update(size, size);
-        bar->Finish(complete ? "done" : error ? "failed" : "stopped");
-    }
-    return complete;
+    return tracks;
 }
 
-bool TRipJob::RunWriter(const TRipFile& target) {
-    const std::string label = "Track " + std::to_string(target.Track);
-    waiter_.Reset();
-    // The writer reads the CD input through the tap, which checksums it.
-    StartRipStep(cd_, *writer_,
-                 {options_.Format, target.Track, target.Title, target.PartialPath.string(), TagChoiceFrom(options_.FormatOptions)});
-    const bool complete = WaitForRun(*writer_, waiter_, label);
-    if (const auto error = waiter_.Error()) throw TRipFailure(label + ": " + *error);
-    return complete;
+TRipSessionFile TRipJob::SessionFile(const TRipFormat& format, const TRipFile& target) {
+    TRipSessionFile file;
+    file.MakeWriter = [this, &format] { return MakeFormatWriter(format, options_.FormatOptions); };
+    file.Path = target.PartialPath.string();
+    file.Label = format.Name;
+    file.BeforeRun = [&format, target, choice = TagChoiceFrom(options_.FormatOptions)](TACSFileOut& writer) {
+        if (format.ApplyTags) format.ApplyTags(writer, TagsForTrack(target.Track, target.Title, choice));
+    };
+    file.Complete = [this, &format, target] { CompleteRipFile(target, format, disc_, options_.Files); };
+    return file;
+}
+
+std::vector<std::string> TRipJob::RunSession(std::vector<TRipSessionTrack> tracks) {
+    TRipSession session(cd_, std::move(tracks), {options_.Jobs, options_.StopOnError});
+    if (progress_) bar_.emplace(progress_, "Rip");
+    session.Start();
+    std::vector<std::string> notRipped;
+    bool interrupted = false;
+    for (;;) {
+        session.WaitForEvents(kPollInterval);
+        const bool ended = session.Ended();  // asked first: every event before the end is queued
+        for (const TRipSessionEvent& event : session.TakeEvents())
+            if (const std::optional<std::string> entry = HandleEvent(event)) notRipped.push_back(*entry);
+        if (ended) break;
+        if (TRipInterruptGuard::Requested() && !interrupted) {
+            session.Stop();
+            interrupted = true;
+        }
+        UpdateBar();
+    }
+    if (bar_) {
+        UpdateBar();
+        bar_->Finish(notRipped.empty() ? "done" : "not all ripped");
+        bar_.reset();
+    }
+    return notRipped;
+}
+
+std::optional<std::string> TRipJob::HandleEvent(const TRipSessionEvent& event) {
+    TTrackState& state = states_[event.Index];
+    const std::string label = "Track " + std::to_string(event.Track);
+    switch (event.Kind) {
+        case TRipSessionEvent::TKind::Progress:
+            state.Started = true;
+            state.Percent = event.Percent;
+            return std::nullopt;
+        case TRipSessionEvent::TKind::Done:
+            // The reader finished with the track's checksums before this event.
+            state.Percent = 100;
+            verification_->RecordCopy(event.Track, state.Copy->Result(), state.FileName);
+            if (state.Test) verification_->RecordTest(event.Track, state.Test->Result().crc32);
+            verified_ = ReportTrack(event.Track) && verified_;
+            return std::nullopt;
+        case TRipSessionEvent::TKind::Failed:
+            Say(stderr, label + ": " + event.Message);
+            return std::to_string(event.Track) + " failed";
+        case TRipSessionEvent::TKind::Stopped:
+            if (!event.Message.empty())
+                Say(stderr, label + ": " + event.Message);
+            else
+                Say(stderr, state.Started ? label + " was stopped; its file was not kept." : "Stopped before track " + std::to_string(event.Track) + ".");
+            return std::to_string(event.Track) + " stopped";
+    }
+    return std::nullopt;
+}
+
+void TRipJob::UpdateBar() {
+    if (!bar_) return;
+    int64_t done = 0, total = 0;
+    for (const TTrackState& state : states_) {
+        done += state.Bytes * state.Percent / 100;
+        total += state.Bytes;
+    }
+    bar_->Update(done, total);
+}
+
+void TRipJob::Say(std::FILE* out, const std::string& line) {
+    if (bar_) bar_->Clear();
+    std::fprintf(out, "%s\n", line.c_str());
+    std::fflush(out);
 }

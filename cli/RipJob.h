@@ -1,5 +1,6 @@
-// One `lorvane-cli rip`: the tracks of one drive or disc image, ripped one
-// after another by one writer from one CD input, as the application does it.
+// One `lorvane-cli rip`: the tracks of one drive or disc image, read once in
+// their order and encoded several at once into each chosen format (a rip
+// session, RipSession.h).
 //
 // Every file is written under a temporary name in the output folder,
 // TITLE.EXT.part, and renamed to TITLE.EXT once the writer has finished it
@@ -19,10 +20,9 @@
 #include "RipOptions.h"
 #include "rip/RipFiles.h"
 #include "cd/ACS_CDROM.h"
-#include "dsp/DeemphasisInput.h"
-#include "verify/PcmTap.h"
+#include "RipProgress.h"
+#include "rip/RipSession.h"
 #include "verify/RipVerification.h"
-#include "verify/TestPassOutput.h"
 
 // A failure that ends the rip with exit status 1; the message is for the user.
 class TRipFailure : public std::runtime_error {
@@ -52,37 +52,50 @@ private:
 
 class TRipJob {
 public:
-    // `writer` comes from the options' format; `progress` is where the bars
-    // go, or nullptr for none.
-    TRipJob(const TRipOptions& options, std::unique_ptr<TACSFileOut> writer, std::FILE* progress);
+    // `progress` is where the bar goes, or nullptr for none.
+    TRipJob(const TRipOptions& options, std::FILE* progress);
     TRipJob(const TRipJob&) = delete;
     TRipJob& operator=(const TRipJob&) = delete;
 
-    // Rips every chosen track and writes the rip log; returns normally only
-    // when each file was written completely, else throws TRipFailure or the
-    // audio layer's error. Returns whether every track verified: none is
-    // "not accurate" and none differs between test and copy.
+    // Rips every chosen track into every chosen format, several tracks at
+    // once, and writes the rip log. A track that fails does not stop the
+    // others (unless --stop-on-error); when any track was not ripped
+    // completely it throws TRipFailure with a summary once the others are
+    // done. Returns whether every track verified: none is "not accurate" and
+    // none differs between test and copy.
     bool Run();
 
 private:
+    // What the job keeps of one track of the session.
+    struct TTrackState {
+        int32_t Track = 0;
+        int64_t Bytes = 0;
+        int32_t Percent = 0;
+        bool Started = false;
+        std::string FileName;  // the file the rip log names
+        std::unique_ptr<verify::TrackChecksummer> Copy;
+        std::unique_ptr<verify::TrackChecksummer> Test;
+    };
+
     std::vector<int32_t> ChosenTracks();
     int32_t AudioTrackCount();
-    // Every file of the queue with its tags, decided before any audio is read.
-    std::vector<TRipFile> PlanFiles(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& disc);
+    // Every file of every format (targets[f][i]: format f, chosen track i),
+    // with its tags, decided before any audio is read.
+    std::vector<std::vector<TRipFile>> PlanFiles(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& disc);
     // The title of `track`: the user's, else a found one that can name a
     // file, else TrackN.
     std::string TitleOf(int32_t track, const metadata::DiscMetadata& disc) const;
     void MakeOutputFolder() const;
-    void RipTrack(const TRipFile& target);
-    // Runs the writer once and waits for its end; returns whether it finished
-    // the whole track.
-    bool RunWriter(const TRipFile& target);
-    // The test pass of Test & Copy: reads the track once, only to checksum it.
-    void RunTestPass(const TRipFile& target);
-    // Waits for `output`'s run, drawing a bar and passing Ctrl-C on as a stop;
-    // returns whether it read the whole track.
-    bool WaitForRun(TACSOutput& output, TRipRunWaiter& waiter, const std::string& label);
     void SetUpVerification();
+    std::vector<TRipSessionTrack> SessionTracks(const std::vector<std::vector<TRipFile>>& targets);
+    TRipSessionFile SessionFile(const TRipFormat& format, const TRipFile& target);
+    // Runs the session to its end; returns what was not ripped, one entry a track.
+    std::vector<std::string> RunSession(std::vector<TRipSessionTrack> tracks);
+    // Returns the summary entry of a track that was not ripped.
+    std::optional<std::string> HandleEvent(const TRipSessionEvent& event);
+    void UpdateBar();
+    // Prints a line on `out` without mixing it into the bar.
+    void Say(std::FILE* out, const std::string& line);
     // Prints the track's verdict; returns whether it verified.
     bool ReportTrack(int32_t track);
     void WriteLog();
@@ -91,15 +104,9 @@ private:
     TDiscTagValues disc_;
     verify::RipLogTitles titles_;  // where the titles came from, for the log
     std::FILE* progress_;
-    // Destroyed in reverse order: the writer's worker ends before the input it
-    // reads and the waiter its handlers call go away.
-    TRipRunWaiter waiter_;
-    TRipRunWaiter testWaiter_;
+    std::optional<TRipProgressBar> bar_;
+    bool verified_ = true;
     TCDIn cd_;
-    TPcmTap tap_{cd_};  // what the writers read: the CD input, checksummed on its way
-    TDeemphasisInput deemphasis_{tap_};  // what the writer reads: the tap, de-emphasised when asked
     std::unique_ptr<verify::RipVerification> verification_;
-    std::vector<std::string> finishedFiles_;
-    TTestPassOutput testPass_;
-    std::unique_ptr<TACSFileOut> writer_;
+    std::vector<TTrackState> states_;
 };

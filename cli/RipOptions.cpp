@@ -72,6 +72,23 @@ std::string ParseNameTemplate(const std::string& text) {
     }
 }
 
+// "flac,mp3": each format once, in the order given.
+std::vector<const TRipFormat*> ParseFormatList(const std::string& text) {
+    std::vector<const TRipFormat*> formats;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string name = text.substr(start, comma - start);
+        const TRipFormat* format = FindRipFormat(name);
+        if (!format) throw TCliUsageError("Unknown format \"" + name + "\" (" + RipFormatNames() + ")");
+        if (std::find(formats.begin(), formats.end(), format) != formats.end())
+            throw TCliUsageError("--format names " + format->Name + " twice");
+        formats.push_back(format);
+        start = comma + 1;
+    }
+    return formats;
+}
+
 class TArgumentParser {
 public:
     explicit TArgumentParser(const std::vector<std::string>& args) : args_(args) {}
@@ -130,6 +147,10 @@ private:
             options_.TestAndCopy = true;
         else if (name == "--deemphasis")
             options_.Deemphasis = true;
+        else if (name == "--jobs")
+            options_.Jobs = ParsePositive(Value(), "--jobs");
+        else if (name == "--stop-on-error")
+            options_.StopOnError = true;
         else
             TakeFormatOption(name);
     }
@@ -182,13 +203,12 @@ private:
         if (!options_.Source.Drive && !options_.Source.Image)
             throw TCliUsageError("Give either --drive N or --image FILE");
         if (formatName_.empty()) throw TCliUsageError("Give --format (" + RipFormatNames() + ")");
-        options_.Format = FindRipFormat(formatName_);
-        if (!options_.Format)
-            throw TCliUsageError("Unknown format \"" + formatName_ + "\" (" + RipFormatNames() + ")");
+        options_.Formats = ParseFormatList(formatName_);
+        options_.Format = options_.Formats.front();
         if (options_.OutDir.empty()) throw TCliUsageError("Give --out DIR");
         if (options_.AccurateRipUrl.empty()) options_.AccurateRipUrl = DefaultAccurateRipUrl();
         for (const auto& [name, format] : formatOfOption_) {
-            if (format != options_.Format)
+            if (std::find(options_.Formats.begin(), options_.Formats.end(), format) == options_.Formats.end())
                 throw TCliUsageError("--" + name + " applies to the " + format->Name + " format only");
         }
     }

@@ -15,7 +15,8 @@
 
 struct TRipOptions {
     TDriveChoice Source;
-    const TRipFormat* Format = nullptr;
+    const TRipFormat* Format = nullptr;     // the first of Formats: the rip log names its files
+    std::vector<const TRipFormat*> Formats;  // each track is read once and written in each
     std::string OutDir;
     std::vector<int32_t> Tracks;  // ascending, no repeats; empty: every audio track
     std::map<int32_t, std::string> Titles;
@@ -29,6 +30,8 @@ struct TRipOptions {
     TRipFileChoices Files;  // Existing is Refuse with --no-overwrite
     std::string CoverFile;  // --cover; empty for none
     bool Eject = false;
+    int32_t Jobs = 0;  // tracks encoded at once; 0: one per processor core
+    bool StopOnError = false;
     bool Help = false;
 };
 

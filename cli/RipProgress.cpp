@@ -47,6 +47,13 @@ void TRipProgressBar::Update(int64_t position, int64_t size) {
     std::fflush(out_);
 }
 
+void TRipProgressBar::Clear() {
+    if (lastLine_.empty()) return;
+    std::fprintf(out_, "\r\x1b[K");
+    std::fflush(out_);
+    lastLine_.clear();
+}
+
 void TRipProgressBar::Finish(const std::string& status) {
     std::fprintf(out_, "\r%s  %s\x1b[K\n", lastLine_.c_str(), status.c_str());
     std::fflush(out_);

@@ -18,6 +18,9 @@ class TRipProgressBar {
 public:
     TRipProgressBar(std::FILE* out, std::string label);
     void Update(int64_t position, int64_t size);
+    // Clears the line, so that a message can be printed there; the next
+    // Update draws the bar again.
+    void Clear();
     // Leaves the line with its last state and `status` after it.
     void Finish(const std::string& status);
 

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "cd/ACS_CDROM.h"
+#include "dsp/DeemphasisInput.h"
 #include "pipeline/FileLock.h"
 #include "rip/TrackBuffers.h"
 
 struct TRipSession::TFileRun {
-    std::unique_ptr<TACSFileOut> Writer;  // the dispatcher's alone
+    // The dispatcher's alone; the writer goes first, as it reads the filter.
+    std::unique_ptr<TDeemphasisInput> Filter;  // between cursor and writer, when asked
+    std::unique_ptr<TACSFileOut> Writer;
     bool Ended = false;                   // guarded by mutex_, as is Error
     std::optional<std::string> Error;
 };
@@ -247,7 +250,13 @@ void TRipSession::StartFile(std::size_t index, std::size_t file) {
         TACSFileOut& writer = *run.Writer;
         writer.FileName = target.Path;
         if (target.BeforeRun) target.BeforeRun(writer);
-        writer.SetInput(&buffers_->Cursor(index, file));
+        TACSInput* input = &buffers_->Cursor(index, file);
+        if (tracks_[index].Deemphasis) {
+            run.Filter = std::make_unique<TDeemphasisInput>(*input);
+            run.Filter->SetEnabled(true);
+            input = run.Filter.get();
+        }
+        writer.SetInput(input);
         writer.OnProgress = [this, index](TACSOutput*) { FileProgress(index); };
         writer.OnDone = [this, index, file](TACSOutput*) { FileEnded(index, file, std::nullopt); };
         writer.OnThreadException = [this, index, file](TACSOutput*, const std::exception& e) {
@@ -297,6 +306,7 @@ std::optional<std::string> TRipSession::FinishFile(std::size_t index, std::size_
     const TRipSessionFile& target = tracks_[index].Files[file];
     TFileRun& run = runs_[index]->Files[file];
     run.Writer.reset();  // its worker has raised its last event; this joins it
+    run.Filter.reset();
     std::optional<std::string> error;
     {
         std::lock_guard lock(mutex_);

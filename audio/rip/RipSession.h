@@ -66,6 +66,9 @@ struct TRipSessionTrack {
     TPcmSink OnRead;
     // When set, the track is first read once for this alone (a test pass).
     TPcmSink OnTestRead;
+    // The files get the track through the de-emphasis filter; OnRead and
+    // OnTestRead still see it as read.
+    bool Deemphasis = false;
 };
 
 struct TRipSessionOptions {

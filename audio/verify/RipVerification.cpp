@@ -40,10 +40,14 @@ int RipVerification::AudioPosition(int track) const {
     return 0;
 }
 
-TPcmTap::Sink RipVerification::BeginPass(int track, Pass pass) {
+std::unique_ptr<TrackChecksummer> RipVerification::NewChecksummer(int track) const {
     const int position = AudioPosition(track);
     const int audioTracks = discId_ ? discId_->audioTracks : 0;
-    current_ = std::make_unique<TrackChecksummer>(TrackPlace{position == 1, position == audioTracks});
+    return std::make_unique<TrackChecksummer>(TrackPlace{position == 1, position == audioTracks});
+}
+
+TPcmTap::Sink RipVerification::BeginPass(int track, Pass pass) {
+    current_ = NewChecksummer(track);
     currentTrack_ = track;
     currentPass_ = pass;
     TrackChecksummer* checksummer = current_.get();
@@ -52,15 +56,19 @@ TPcmTap::Sink RipVerification::BeginPass(int track, Pass pass) {
 
 void RipVerification::EndPass(const std::string& fileName) {
     if (!current_) return;
-    Track& track = tracks_[currentTrack_];
-    if (currentPass_ == Pass::Test) {
-        track.testCrc = current_->Result().crc32;
-    } else {
-        track.copy = current_->Result();
-        track.file = fileName;
-    }
+    if (currentPass_ == Pass::Test)
+        RecordTest(currentTrack_, current_->Result().crc32);
+    else
+        RecordCopy(currentTrack_, current_->Result(), fileName);
     current_.reset();
 }
+
+void RipVerification::RecordCopy(int track, const TrackChecksums& sums, const std::string& fileName) {
+    tracks_[track].copy = sums;
+    tracks_[track].file = fileName;
+}
+
+void RipVerification::RecordTest(int track, uint32_t crc32) { tracks_[track].testCrc = crc32; }
 
 void RipVerification::LookUp() {
     if (!options_.accurateRip || lookup_) return;

@@ -2,8 +2,8 @@
 // line: the checksums of each track's passes (fed through a PcmTap), the one
 // AccurateRip lookup for the disc, the verdicts, and the rip log's content.
 //
-// Thread-safety: BeginPass, EndPass, Verdicts and Log on the caller's
-// thread, between runs; the sink of BeginPass on the reading worker while
+// Thread-safety: BeginPass, EndPass, Record*, Verdicts and Log on the
+// caller's thread, between runs (NewChecksummer on any thread); the sink of BeginPass on the reading worker while
 // a run is on (the run's end orders it before EndPass).
 #pragma once
 
@@ -46,6 +46,13 @@ public:
     TPcmTap::Sink BeginPass(int track, Pass pass);
     // Ends the pass begun last; a copy pass records its file's name.
     void EndPass(const std::string& fileName = {});
+
+    // For passes read elsewhere (several tracks at once): a checksummer for
+    // CD track `track`, which may be fed on any one thread; the caller's
+    // thread then records its result.
+    std::unique_ptr<TrackChecksummer> NewChecksummer(int track) const;
+    void RecordCopy(int track, const TrackChecksums& sums, const std::string& fileName);
+    void RecordTest(int track, uint32_t crc32);
 
     // Asks the database once (a no-op when off or already asked).
     void LookUp();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "CliRun.h"
+#include "support/FfmpegPcm.h"
 #include "support/SmallTmpfs.h"
 
 namespace fs = std::filesystem;
@@ -98,6 +99,31 @@ TEST_F(RipCommand, AdpcmWithTitlesAndTrackList) {
     EXPECT_EQ(std::system(decode.c_str()), 0);
 }
 
+TEST_F(RipCommand, SeveralFormatsFromOneReadAndAFailedTrackDoesNotStopTheOthers) {
+    fs::create_directory(fs::path(out_) / "Track2.flac.part");  // track 2's FLAC file cannot be written
+    const TCliResult result = Rip({"--format", "wav,flac", "--jobs", "2", "--metadata", "cdtext"});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find("Track 2: flac: "), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("1 of 3 tracks were not ripped: 2 failed."), std::string::npos) << result.Err;
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"Track1.flac", "Track1.wav", "Track2.flac.part", "Track2.wav",
+                                                    "Track4.flac", "Track4.wav"}));
+    for (const int32_t track : {1, 2, 4}) {
+        const std::string name = "Track" + std::to_string(track);
+        EXPECT_EQ(Audio(name + ".wav"), TrackBytes(track)) << name;
+        if (track == 2) continue;
+        const TFfmpegResult flac = DecodeWithFfmpeg((fs::path(out_) / (name + ".flac")).string());
+        EXPECT_TRUE(flac.ok && flac.pcm == TrackBytes(track)) << name << flac.errors;
+    }
+
+    // With --stop-on-error the tracks after the failure are not ripped.
+    for (const char* name : {"Track1.wav", "Track1.flac", "Track2.wav", "Track4.wav", "Track4.flac"}) fs::remove(fs::path(out_) / name);
+    const TCliResult stopped = Rip({"--format", "wav,flac", "--jobs", "1", "--stop-on-error", "--metadata", "cdtext"});
+    EXPECT_EQ(stopped.ExitCode, 1);
+    EXPECT_NE(stopped.Err.find("Track 4: Not ripped after the failure of track 2."), std::string::npos) << stopped.Err;
+    EXPECT_NE(stopped.Err.find("2 of 3 tracks were not ripped: 2 failed, 4 stopped."), std::string::npos) << stopped.Err;
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"Track1.flac", "Track1.wav", "Track2.flac.part", "Track2.wav"}));
+}
+
 TEST_F(RipCommand, RefusesBeforeWritingAnything) {
     struct TCase {
         TArgs args;
@@ -119,6 +145,10 @@ TEST_F(RipCommand, RefusesBeforeWritingAnything) {
              {{"--title", "1="}, 2, "The title of track 1 is empty"},
              {{"--title", "1=."}, 2, "cannot be \".\""},
              {{"--title", "1=.."}, 2, "cannot be \"..\""},
+             {{"--format", "wav,flac,wav"}, 2, "--format names wav twice"},
+             {{"--format", "wav,"}, 2, "Unknown format \"\""},
+             {{"--jobs", "0"}, 2, "--jobs must be 1 or more"},
+             {{"--mp3-bitrate", "br64"}, 2, "--mp3-bitrate applies to the mp3 format only"},
              {{"--tracks", "9"}, 1, "Track 9 is not on the disc"},
              {{"--tracks", "3"}, 1, "Track 3 is a data track."},
              {{"--title", "1=Same", "--title", "2=Same"}, 1, "Same.wav"},

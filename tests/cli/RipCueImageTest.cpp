@@ -7,6 +7,7 @@
 
 #include "CliRun.h"
 #include "dsp/Deemphasis.h"
+#include "support/FfmpegPcm.h"
 #include "support/Ffprobe.h"
 
 namespace fs = std::filesystem;
@@ -289,15 +290,36 @@ TEST_F(RipCueImage, DeemphasisFiltersOnlyTheTracksFlaggedWithPreEmphasis) {
     WriteText(dir / "d.cue", "FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                              "  TRACK 02 AUDIO\n    FLAGS PRE\n    INDEX 01 00:00:50\n");
     Write(dir / "d.bin", Disc());
+    auto rip = [&](const fs::path& out, std::vector<std::string> extra) {
+        std::vector<std::string> args{"rip", "--image", (dir / "d.cue").string(), "--out", out.string(),
+                                      "--metadata", "none", "--no-accuraterip"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const TCliResult result = cli_.Run(args);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    };
     const fs::path out = dir / "out";
-    const TCliResult rip = cli_.Run({"rip", "--image", (dir / "d.cue").string(), "--format", "wav", "--out",
-                                     out.string(), "--metadata", "none", "--no-accuraterip", "--deemphasis"});
-    ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+    rip(out, {"--format", "wav,flac", "--deemphasis"});
     std::vector<char> expected = Frames(50, 100);
     TDeemphasis().Process(reinterpret_cast<int16_t*>(expected.data()), expected.size() / 4);
     EXPECT_TRUE(Audio(out / "Track1.wav") == Frames(0, 50));
     EXPECT_TRUE(Audio(out / "Track2.wav") == expected);
     EXPECT_FALSE(Audio(out / "Track2.wav") == Frames(50, 100));
+    // Every format gets a filter of its own, from the track's first sample.
+    const TFfmpegResult flac = DecodeWithFfmpeg((out / "Track2.flac").string());
+    EXPECT_TRUE(flac.ok && flac.pcm == expected) << flac.errors;
+
+    // The checksums of the log are those of the audio as read.
+    const fs::path plain = dir / "plain";
+    rip(plain, {"--format", "wav"});
+    auto copyCrcs = [](const fs::path& folder) {
+        std::ifstream log(folder / "Lorvane rip.log");
+        std::string lines, line;
+        while (std::getline(log, line))
+            if (line.find("Copy CRC32") != std::string::npos) lines += line + "\n";
+        return lines;
+    };
+    EXPECT_FALSE(copyCrcs(out).empty());
+    EXPECT_EQ(copyCrcs(out), copyCrcs(plain));
 }
 
 TEST_F(RipCueImage, TocShowsPreEmphasisAndTheSheetsTextInUtf8) {
