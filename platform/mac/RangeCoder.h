@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace ape {
@@ -44,8 +45,9 @@ private:
 
 class TRangeEncoder {
 public:
-    // The most bytes one residual can add: up to five codes, three bytes each.
-    static constexpr std::ptrdiff_t kMaxResidualBytes = 15;
+    // The room one residual needs: up to five codes, each shifting out up
+    // to three bytes with a 4-byte store.
+    static constexpr std::ptrdiff_t kMaxResidualBytes = 16;
 
     // The first byte out is a dummy 0. No carry ever reaches it (the
     // interval starts below 2^31), so it also stops every carry before the
@@ -102,14 +104,20 @@ private:
     static constexpr uint32_t kBottom = 1u << 23;
     static constexpr int kShiftBits = 23;
 
+    // Shifts out bytes until the range exceeds kBottom: none to three, as
+    // many as the range's leading zero bits beyond the first make whole bytes.
+    // The count is computed rather than looped for, since a loop's exit is a
+    // branch that the processor mispredicts about once a residual. The top
+    // three bytes of `low` (from bit 30 down) are stored whatever the count;
+    // the ones not kept are overwritten later.
     void Normalize() {
-        while (range_ <= kBottom) ShiftByte();
-    }
-    void ShiftByte() {
-        if (low_ & kTop) [[unlikely]] PropagateCarry();
-        *cursor_++ = static_cast<uint8_t>(low_ >> kShiftBits);
-        low_ = (low_ << 8) & (kTop - 1);
-        range_ <<= 8;
+        if (low_ & kTop) [[unlikely]] PropagateCarry();  // no later shift can carry
+        const int bytes = (std::countl_zero(range_ - 1) - 1) / 8;
+        const uint32_t settled = __builtin_bswap32(low_ << 1);
+        std::memcpy(cursor_, &settled, 4);
+        cursor_ += bytes;
+        low_ = (low_ << (8 * bytes)) & (kTop - 1);
+        range_ <<= 8 * bytes;
     }
     // Adds one to the bytes written so far.
     void PropagateCarry() {
