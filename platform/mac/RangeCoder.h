@@ -104,20 +104,29 @@ private:
     static constexpr uint32_t kBottom = 1u << 23;
     static constexpr int kShiftBits = 23;
 
-    // Shifts out bytes until the range exceeds kBottom: none to three, as
-    // many as the range's leading zero bits beyond the first make whole bytes.
+    // Shifts out bytes until the range exceeds kBottom: none to three.
     // The count is computed rather than looped for, since a loop's exit is a
     // branch that the processor mispredicts about once a residual. The top
     // three bytes of `low` (from bit 30 down) are stored whatever the count;
     // the ones not kept are overwritten later.
     void Normalize() {
-        if (low_ & kTop) [[unlikely]] PropagateCarry();  // no later shift can carry
-        const int bytes = (std::countl_zero(range_ - 1) - 1) / 8;
+        AddCarry();  // no later shift can carry
+        const int bytes = (range_ <= kBottom) + (range_ <= kBottom >> 8) + (range_ <= kBottom >> 16);
         const uint32_t settled = __builtin_bswap32(low_ << 1);
         std::memcpy(cursor_, &settled, 4);
         cursor_ += bytes;
         low_ = (low_ << (8 * bytes)) & (kTop - 1);
         range_ <<= 8 * bytes;
+    }
+    // Adds the carry out of `low` to the bytes written so far. A carry is
+    // frequent and unpredictable, so the last byte takes it without a
+    // branch; only a carry into a 0xFF byte runs further back.
+    void AddCarry() {
+        const uint32_t sum = uint32_t(cursor_[-1]) + (low_ >> 31);
+        if (sum > 0xFF) [[unlikely]]
+            PropagateCarry();
+        else
+            cursor_[-1] = static_cast<uint8_t>(sum);
     }
     // Adds one to the bytes written so far.
     void PropagateCarry() {
