@@ -235,7 +235,7 @@ void TRipController::StartCopyPass(int track) {
     ApplyPacing(writer);
     verifier_.BeginPass(track, TRipVerifier::Pass::Copy);
     StartRipStep(components_.ReadCDIn, writer,
-                 {plan_->Format->Format, track, file->Title, file->PartialPath.string(), TagChoice()});
+                 {plan_->Format->Format, track, file->Title, file->PartialPath.string(), TagChoice(), std::nullopt});
     // Recorded only once the run is on: a writer still busy with a stopped
     // run refuses it, and that run's late events must keep their own row.
     // Every event of this run is queued, so it is handled after this point.

@@ -11,6 +11,7 @@
 #include "rip/TrackTags.h"
 #include "rip/MetadataTags.h"
 #include "rip/RipPlan.h"
+#include "rip/WholeDiscChecksums.h"
 #include "rip/TrackTitle.h"
 #include "tags/CoverArt.h"
 #include "verify/DriveOffsetStore.h"
@@ -70,11 +71,13 @@ TRipJob::TRipJob(const TRipOptions& options, std::FILE* progress) : options_(opt
 bool TRipJob::Run() {
     SelectDrive(cd_, options_.Source);
     const std::vector<int32_t> tracks = ChosenTracks();
+    structure_ = ReadDiscStructure(cd_);
     const TRipMetadata found = LookUpRipMetadata(cd_, cd_.TrackCount(), options_.Metadata, stderr);
     if (found.Cover && !disc_.Cover) {
         disc_.Cover = CoverFromLookup(*found.Cover);
         if (!disc_.Cover) std::fprintf(stderr, "The release's cover is neither a JPEG nor a PNG image; it was not kept.\n");
     }
+    if (options_.Files.WholeDisc) return RunWholeDisc(tracks, found.Disc);
     const std::vector<std::vector<TRipFile>> targets = PlanFiles(tracks, found.Disc);
     for (const std::vector<TRipFile>& files : targets) CreateRipFolders(files);
     SetUpVerification();
@@ -82,7 +85,7 @@ bool TRipJob::Run() {
     try {
         notRipped = RunSession(SessionTracks(targets));
         WriteRipExtras(targets.front(), disc_, options_.Files);
-        if (options_.Files.CueSheet) WriteRipCueSheet(ReadDiscStructure(cd_), targets.front(), disc_, options_.Files);
+        if (options_.Files.CueSheet) WriteRipCueSheet(structure_, targets.front(), disc_, options_.Files);
     } catch (...) {
         // The log still tells what was ripped before the failure.
         try {
@@ -177,8 +180,7 @@ std::string TRipJob::TitleOf(int32_t track, const metadata::DiscMetadata& disc) 
     return found;
 }
 
-std::vector<std::vector<TRipFile>> TRipJob::PlanFiles(const std::vector<int32_t>& tracks,
-                                                      const metadata::DiscMetadata& found) {
+TRipPlanRequest TRipJob::PlanRequest(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& found) {
     TRipPlanRequest request;
     request.Folder = options_.OutDir;
     for (const int32_t track : tracks) request.Tracks.push_back({track, TitleOf(track, found), {}});
@@ -191,6 +193,12 @@ std::vector<std::vector<TRipFile>> TRipJob::PlanFiles(const std::vector<int32_t>
     request.Files = options_.Files;
     request.Cover = disc_.Cover;
     titles_ = TitlesForLog(request.Found);
+    return request;
+}
+
+std::vector<std::vector<TRipFile>> TRipJob::PlanFiles(const std::vector<int32_t>& tracks,
+                                                      const metadata::DiscMetadata& found) {
+    TRipPlanRequest request = PlanRequest(tracks, found);
     try {
         std::vector<std::vector<TRipFile>> targets;
         TDiscTagValues disc;
@@ -208,6 +216,60 @@ std::vector<std::vector<TRipFile>> TRipJob::PlanFiles(const std::vector<int32_t>
     } catch (const EACSException& e) {
         throw TRipFailure(e.what());
     }
+}
+
+bool TRipJob::RunWholeDisc(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& found) {
+    TRipPlanRequest request = PlanRequest(tracks, found);
+    std::vector<TWholeDiscPlan> plans;
+    TWholeDiscRange whole;
+    try {
+        whole = WholeDiscSectors(structure_);
+        for (const TRipFormat* format : options_.Formats) {
+            request.Format = format;
+            plans.push_back(PlanWholeDiscRip(request));
+        }
+    } catch (const ETargetExists& exists) {
+        throw TRipFailure(std::string(kSameFileName) + "\n" + exists.Path().string());
+    } catch (const EACSException& e) {
+        throw TRipFailure(e.what());
+    }
+    disc_ = plans.front().Disc;
+    MakeOutputFolder();
+    SetUpVerification();
+    TRipSessionTrack track;
+    track.Track = whole.FirstTrack;
+    track.Sectors = whole.Sectors;
+    std::string logName;
+    for (std::size_t format = 0; format < plans.size(); ++format) {
+        if (plans[format].File.Skip) continue;
+        track.Files.push_back(SessionFile(*options_.Formats[format], plans[format].File));
+        if (logName.empty()) logName = plans[format].File.FinalPath.filename().string();
+    }
+    if (track.Files.empty()) {
+        std::fprintf(stderr, "%s exists; the disc was not ripped.\n", plans.front().File.FinalPath.string().c_str());
+        return true;
+    }
+    TWholeDiscChecksums checksums(*verification_, structure_, whole, logName);
+    track.OnRead = checksums.Sink();
+    states_.clear();
+    TTrackState& state = states_.emplace_back();
+    state.Track = whole.FirstTrack;
+    state.Bytes = int64_t{whole.Sectors.Sectors()} * CDSectorBytes;
+    state.FileName = logName;
+    wholeDisc_ = true;
+    std::vector<TRipSessionTrack> session;
+    session.push_back(std::move(track));
+    const std::vector<std::string> notRipped = RunSession(std::move(session));
+    checksums.Finish();
+    if (!notRipped.empty()) throw TRipFailure("The disc was not ripped completely.");
+    for (const TWholeDiscPlan& plan : plans)
+        if (!plan.File.Skip) WriteWholeDiscCueSheet(structure_, whole, plan.Tracks, disc_, plan.File, options_.Files);
+    WriteRipExtras({plans.front().File}, disc_, options_.Files);
+    for (int32_t number = whole.FirstTrack; number <= whole.LastTrack; ++number)
+        verified_ = ReportTrack(number) && verified_;
+    WriteLog();
+    if (options_.Eject) cd_.Eject();
+    return verified_;
 }
 
 // Made only once every other check has passed, so that a refused rip leaves
@@ -245,11 +307,21 @@ std::vector<TRipSessionTrack> TRipJob::SessionTracks(const std::vector<std::vect
         const auto index = static_cast<std::size_t>(track.Track);
         if (index < toc.size()) state.Bytes = int64_t{toc[index].StartSector - toc[index - 1].StartSector} * CDSectorBytes;
         state.FileName = logName;
+        // A file with its gap moved is read with the track's own sectors too;
+        // the checksums see only those, as the database counts the track.
+        const std::optional<TTrackRead> read = options_.Files.Gaps == TRipGapMode::Appended
+                                                   ? std::nullopt
+                                                   : std::optional(TrackReadFor(structure_, track.Track, options_.Files.Gaps));
+        const auto checked = [&read](TPcmSink sink) { return read ? WindowedSink(std::move(sink), read->Track) : sink; };
+        if (read) {
+            track.Sectors = read->Sectors;
+            track.FileWindow = read->File;
+        }
         state.Copy = verification_->NewChecksummer(track.Track);
-        track.OnRead = [sums = state.Copy.get()](const uint8_t* data, std::size_t bytes) { sums->Add(data, bytes); };
+        track.OnRead = checked([sums = state.Copy.get()](const uint8_t* data, std::size_t bytes) { sums->Add(data, bytes); });
         if (options_.TestAndCopy) {
             state.Test = verification_->NewChecksummer(track.Track);
-            track.OnTestRead = [sums = state.Test.get()](const uint8_t* data, std::size_t bytes) { sums->Add(data, bytes); };
+            track.OnTestRead = checked([sums = state.Test.get()](const uint8_t* data, std::size_t bytes) { sums->Add(data, bytes); });
         }
         tracks.push_back(std::move(track));
     }
@@ -261,7 +333,9 @@ TRipSessionFile TRipJob::SessionFile(const TRipFormat& format, const TRipFile& t
     file.MakeWriter = [this, &format] { return MakeFormatWriter(format, options_.FormatOptions); };
     file.Path = target.PartialPath.string();
     file.Label = format.Name;
-    file.BeforeRun = [&format, target, choice = TagChoiceFrom(options_.FormatOptions)](TACSFileOut& writer) {
+    TTagChoice choice = TagChoiceFrom(options_.FormatOptions);
+    if (target.Track == 0) choice.Track = false;  // a whole-disc file has no track number
+    file.BeforeRun = [&format, target, choice](TACSFileOut& writer) {
         if (format.ApplyTags) format.ApplyTags(writer, TagsForTrack(target.Track, target.Title, choice));
     };
     file.Complete = [this, &format, target] { CompleteRipFile(target, format, disc_, options_.Files); };
@@ -305,6 +379,7 @@ std::optional<std::string> TRipJob::HandleEvent(const TRipSessionEvent& event) {
         case TRipSessionEvent::TKind::Done:
             // The reader finished with the track's checksums before this event.
             state.Percent = 100;
+            if (wholeDisc_) return std::nullopt;  // its tracks are reported once it is complete
             verification_->RecordCopy(event.Track, state.Copy->Result(), state.FileName);
             if (state.Test) verification_->RecordTest(event.Track, state.Test->Result().crc32);
             verified_ = ReportTrack(event.Track) && verified_;

@@ -18,7 +18,9 @@
 
 #include "RipMetadata.h"
 #include "RipOptions.h"
+#include "rip/RipDiscStructure.h"
 #include "rip/RipFiles.h"
+#include "rip/RipPlan.h"
 #include "cd/ACS_CDROM.h"
 #include "RipProgress.h"
 #include "rip/RipSession.h"
@@ -82,6 +84,10 @@ private:
     // Every file of every format (targets[f][i]: format f, chosen track i),
     // with its tags, decided before any audio is read.
     std::vector<std::vector<TRipFile>> PlanFiles(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& disc);
+    // What the plan of the files is made from, for every format alike.
+    TRipPlanRequest PlanRequest(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& disc);
+    // --whole-disc: every audio track into one file a format, with its cue sheet.
+    bool RunWholeDisc(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& disc);
     // The title of `track`: the user's, else a found one that can name a
     // file, else TrackN.
     std::string TitleOf(int32_t track, const metadata::DiscMetadata& disc) const;
@@ -102,6 +108,8 @@ private:
 
     const TRipOptions& options_;
     TDiscTagValues disc_;
+    TRipDiscStructure structure_;
+    bool wholeDisc_ = false;  // the session's one track is the whole disc, checked by TWholeDiscChecksums
     verify::RipLogTitles titles_;  // where the titles came from, for the log
     std::FILE* progress_;
     std::optional<TRipProgressBar> bar_;

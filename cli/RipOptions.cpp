@@ -63,6 +63,12 @@ TSafeNamePreset ParsePreset(const std::string& text) {
     return *preset;
 }
 
+TRipGapMode ParseGapMode(const std::string& text) {
+    const auto mode = RipGapModeFromName(text);
+    if (!mode) throw TCliUsageError("--gaps takes appended, prepended or omitted, not \"" + text + "\"");
+    return *mode;
+}
+
 // Checked here, so that a bad template is a usage error before the drive is touched.
 std::string ParseNameTemplate(const std::string& text) {
     try {
@@ -131,6 +137,10 @@ private:
             options_.Files.Playlist = true;
         else if (name == "--cue")
             options_.Files.CueSheet = true;
+        else if (name == "--gaps")
+            options_.Files.Gaps = ParseGapMode(Value());
+        else if (name == "--whole-disc")
+            options_.Files.WholeDisc = true;
         else if (name == "--cover")
             options_.CoverFile = Value();
         else if (name == "--no-embed-cover")
@@ -206,6 +216,11 @@ private:
         options_.Formats = ParseFormatList(formatName_);
         options_.Format = options_.Formats.front();
         if (options_.OutDir.empty()) throw TCliUsageError("Give --out DIR");
+        if (options_.Files.WholeDisc && !options_.Tracks.empty())
+            throw TCliUsageError("--whole-disc rips every audio track; it takes no --tracks");
+        if (options_.Files.WholeDisc && (options_.TestAndCopy || options_.Deemphasis))
+            throw TCliUsageError(std::string(options_.TestAndCopy ? "--test-and-copy" : "--deemphasis") +
+                                 " works track by track, not with --whole-disc");
         if (options_.AccurateRipUrl.empty()) options_.AccurateRipUrl = DefaultAccurateRipUrl();
         for (const auto& [name, format] : formatOfOption_) {
             if (std::find(options_.Formats.begin(), options_.Formats.end(), format) == options_.Formats.end())

@@ -137,17 +137,29 @@ std::optional<CR_TRACKINFO> TCDIn::TrackInfo(int32_t track) {
 
 void TCDIn::SetStartTrack(int32_t track) {
     if (Busy()) throw EACSException(BusyMessage);
+    sectorRange_.reset();
     startTrack_ = track;
     startPosition_ = TrackPosition{track, 0, 0, 0};
 }
 
 void TCDIn::SetEndTrack(int32_t track) {
     if (Busy()) throw EACSException(BusyMessage);
+    sectorRange_.reset();
     endTrack_ = track;
     endPosition_ = TrackPosition{track + 1, 0, 0, 0};
 }
 
+void TCDIn::SetSectorRange(TSectorRange range) {
+    if (Busy()) throw EACSException(BusyMessage);
+    sectorRange_ = range;
+}
+
 void TCDIn::RangeSectors(int32_t& start, int32_t& end) {
+    if (sectorRange_) {
+        start = sectorRange_->First;
+        end = sectorRange_->End;
+        return;
+    }
     start = Ripper().CR_GetTocEntry(startPosition_.Track - 1).StartSector +
             MSFToFrames(startPosition_.Minute, startPosition_.Second, startPosition_.Frame);
     end = Ripper().CR_GetTocEntry(endPosition_.Track - 1).StartSector +
@@ -182,15 +194,37 @@ void TCDIn::AudioRun(int32_t start, int32_t end, int32_t& first, int32_t& last) 
     }
 }
 
-void TCDIn::Init() {
-    if (Busy()) throw EACSException(BusyMessage);
-    if (DriveStatus() == 0) throw EACSException("The drive is not ready");
+void TCDIn::CheckRange() {
     const int32_t count = TrackCount();
+    if (sectorRange_) {
+        ActivateDrive();
+        const int32_t leadOut = Ripper().CR_GetTocEntry(count).StartSector;
+        bool crossesData = false;
+        for (int32_t entry = 0; entry < count; ++entry) {
+            const CR_TOCENTRY track = Ripper().CR_GetTocEntry(entry);
+            const int32_t trackEnd = Ripper().CR_GetTocEntry(entry + 1).StartSector;
+            if (track.TrackFlags != CR_AUDIO_TRACK_FLAGS && track.StartSector < sectorRange_->End &&
+                trackEnd > sectorRange_->First)
+                crossesData = true;
+        }
+        ReleaseDrive();
+        if (sectorRange_->First < 0 || sectorRange_->End > leadOut || sectorRange_->First >= sectorRange_->End)
+            throw EACSException("The sectors " + std::to_string(sectorRange_->First) + " to " +
+                                std::to_string(sectorRange_->End) + " are not on the disc");
+        if (crossesData) throw EACSException("Trying to rip a data track");
+        return;
+    }
     if (startPosition_.Track < 1 || startPosition_.Track > count)
         throw EACSException("The start track out of range");
     if (IsDataTrackTime(TrackTime(startPosition_.Track))) throw EACSException("Trying to rip a data track");
     if (endPosition_.Track < 1 || endPosition_.Track > TrackCount() + 1)
         throw EACSException("The end track out of range");
+}
+
+void TCDIn::Init() {
+    if (Busy()) throw EACSException(BusyMessage);
+    if (DriveStatus() == 0) throw EACSException("The drive is not ready");
+    CheckRange();
     size_ = RangeBytes();
 
     busy_ = true;

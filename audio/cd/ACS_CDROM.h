@@ -21,6 +21,14 @@
 #include "cd/TrackTime.h"
 #include "pipeline/ACS_Classes.h"
 
+// Sectors [First, End) of the disc, as the table of contents counts them.
+struct TSectorRange {
+    int32_t First = 0;
+    int32_t End = 0;
+    int32_t Sectors() const noexcept { return End - First; }
+    bool operator==(const TSectorRange&) const = default;
+};
+
 // A place on the disc: a track (1-based) and an offset into it.
 struct TrackPosition {
     int32_t Track = 0;
@@ -77,7 +85,12 @@ public:
     void SetStartTrack(int32_t track);
     int32_t EndTrack() const noexcept { return endTrack_; }
     void SetEndTrack(int32_t track);
-    // Bytes of the range StartTrack to EndTrack.
+    // Reads sectors `range` of the disc instead of whole tracks: a track
+    // with or without its gap, the whole disc, or the audio before track 1.
+    // The range must lie within the audio of one session. SetStartTrack and
+    // SetEndTrack go back to whole tracks.
+    void SetSectorRange(TSectorRange range);
+    // Bytes of the range StartTrack to EndTrack (or of the sector range).
     int32_t RangeBytes();
     // The drive's read offset in samples (AccurateRip's sign), corrected
     // while reading: the range holds what a zero-offset drive returns, with
@@ -106,6 +119,8 @@ private:
     void ReleaseDrive();
     // The range's first and end (exclusive) sectors from the table read last.
     void RangeSectors(int32_t& start, int32_t& end);
+    // Throws EACSException unless the chosen range can be read as audio.
+    void CheckRange();
     // The audio run around [start, end): from the first sector after the
     // data track before it (or 0) to the data track after it (or the lead-out).
     void AudioRun(int32_t start, int32_t end, int32_t& first, int32_t& last);
@@ -125,6 +140,7 @@ private:
     int32_t endTrack_ = 0;
     TrackPosition startPosition_;
     TrackPosition endPosition_;
+    std::optional<TSectorRange> sectorRange_;
     int32_t rangeSize_ = 0;
     int32_t rangeStartSector_ = 0;
     int32_t readOffset_ = 0;

@@ -31,22 +31,7 @@ bool Written(const TRipFile& file) {
     return fs::exists(file.FinalPath, error);
 }
 
-}  // namespace
-
-TRipDiscStructure ReadDiscStructure(TCDIn& cd) {
-    TRipDiscStructure structure;
-    structure.Toc = cd.TableOfContents();
-    const auto tracks = static_cast<int32_t>(structure.Toc.empty() ? 0 : structure.Toc.size() - 1);
-    for (int32_t track = 1; track <= tracks; ++track) {
-        structure.Tracks.push_back(cd.TrackInfo(track).value_or(CR_TRACKINFO{}));
-        structure.Isrcs.push_back(cd.CdText(track, CR_TEXT_ISRC).value_or(""));
-    }
-    structure.Catalog = cd.CdText(0, CR_TEXT_UPC_EAN).value_or("");
-    return structure;
-}
-
-std::string RipCueSheetText(const TRipDiscStructure& structure, const std::vector<TRipFile>& files,
-                            const TDiscTagValues& disc, const fs::path& folder) {
+cue::CueSheet DiscSheet(const TRipDiscStructure& structure, const TDiscTagValues& disc) {
     cue::CueSheet sheet;
     sheet.text.title = disc.Album;
     sheet.text.performer = disc.AlbumArtist;
@@ -54,36 +39,59 @@ std::string RipCueSheetText(const TRipDiscStructure& structure, const std::vecto
     if (!disc.Date.empty()) sheet.remarks["DATE"] = disc.Date;
     if (IsCatalogueNumber(structure.Catalog)) sheet.catalog = structure.Catalog;
     else if (IsCatalogueNumber(disc.Barcode)) sheet.catalog = disc.Barcode;
+    return sheet;
+}
 
+// The track's header: number, flags, ISRC and text; no index yet.
+cue::CueTrack TrackHeader(const TRipDiscStructure& structure, const TRipFile& file) {
+    const auto index = static_cast<std::size_t>(file.Track - 1);
+    const CR_TRACKINFO& info = structure.Tracks[index];
+    cue::CueTrack track;
+    track.number = file.Track;
+    track.preEmphasis = info.PreEmphasis != 0;
+    track.copyPermitted = info.CopyPermitted != 0;
+    track.fourChannel = info.FourChannel != 0;
+    track.isrc = structure.Isrcs[index].empty() ? file.Tags.Isrc : structure.Isrcs[index];
+    track.text.title = file.Tags.Title.empty() ? file.Title : file.Tags.Title;
+    track.text.performer = file.Tags.Artist;
+    return track;
+}
+
+int FileIndex(const cue::CueSheet& sheet) { return static_cast<int>(sheet.files.size()) - 1; }
+
+void WriteSheetOnce(const fs::path& path, const std::string& text, const TRipFileChoices& choices) {
+    std::error_code error;
+    if (choices.Existing != TExistingFilePolicy::Overwrite && fs::exists(path, error)) return;
+    WriteTextFileWhole(path, text, "cue sheet");
+}
+
+}  // namespace
+
+std::string RipCueSheetText(const TRipDiscStructure& structure, const std::vector<TRipFile>& files,
+                            const TDiscTagValues& disc, const fs::path& folder, TRipGapMode gaps) {
+    cue::CueSheet sheet = DiscSheet(structure, disc);
     int32_t previousTrack = 0;  // the track whose file the sheet named last
     for (const TRipFile& file : files) {
-        const auto index = static_cast<std::size_t>(file.Track - 1);
-        if (!Written(file) || file.Track < 1 || index + 1 >= structure.Toc.size()) continue;
-        const int32_t start = structure.Toc[index].StartSector;
-        const CR_TRACKINFO& info = structure.Tracks[index];
-        const int32_t gap = std::max(0, start - info.PregapSector);
-
-        cue::CueTrack track;
-        track.number = file.Track;
-        track.preEmphasis = info.PreEmphasis != 0;
-        track.copyPermitted = info.CopyPermitted != 0;
-        track.fourChannel = info.FourChannel != 0;
-        track.isrc = structure.Isrcs[index].empty() ? file.Tags.Isrc : structure.Isrcs[index];
-        track.text.title = file.Tags.Title.empty() ? file.Title : file.Tags.Title;
-        track.text.performer = file.Tags.Artist;
-        // The gap was ripped at the end of the previous track's file when that
-        // track was ripped; otherwise no file holds it.
-        const bool gapInPreviousFile = previousTrack == file.Track - 1 && !sheet.files.empty();
+        if (!Written(file) || !structure.IsAudio(file.Track)) continue;
+        cue::CueTrack track = TrackHeader(structure, file);
+        const int32_t start = structure.Start(file.Track);
+        const int32_t gap = structure.GapSectors(file.Track);
+        const TSectorRange sectors = TrackFileSectors(structure, file.Track, gaps);
+        // Appended, the gap is at the end of the previous track's file when
+        // that track was ripped; otherwise no file holds it.
+        const bool gapInPreviousFile =
+            gaps == TRipGapMode::Appended && previousTrack == file.Track - 1 && !sheet.files.empty();
         if (gap > 0 && gapInPreviousFile) {
-            const int32_t previousStart = structure.Toc[index - 1].StartSector;
-            track.indexes.push_back({0, static_cast<int>(sheet.files.size()) - 1, info.PregapSector - previousStart});
-        } else {
+            const int32_t previousFileStart = TrackFileSectors(structure, previousTrack, gaps).First;
+            track.indexes.push_back({0, FileIndex(sheet), structure.GapStart(file.Track) - previousFileStart});
+        } else if (sectors.First >= start) {
             track.pregapFrames = gap;
         }
         const fs::path name = fs::relative(file.FinalPath, folder);
         sheet.files.push_back({(name.empty() ? file.FinalPath.filename() : name).generic_string(),
                                FileTypeOf(file.FinalPath)});
-        track.indexes.push_back({1, static_cast<int>(sheet.files.size()) - 1, 0});
+        if (sectors.First < start) track.indexes.push_back({0, FileIndex(sheet), 0});
+        track.indexes.push_back({1, FileIndex(sheet), start - sectors.First});
         sheet.tracks.push_back(std::move(track));
         previousTrack = file.Track;
     }
@@ -97,12 +105,39 @@ void WriteRipCueSheet(const TRipDiscStructure& structure, const std::vector<TRip
         if (Written(file)) paths.push_back(file.FinalPath);
     if (paths.empty()) return;
     const fs::path folder = CommonFolder(paths);
-    const std::string text = RipCueSheetText(structure, files, disc, folder);
+    const std::string text = RipCueSheetText(structure, files, disc, folder, choices.Gaps);
     if (text.empty()) return;
     const std::optional<std::string> name =
         SafeName(disc.Album.empty() ? std::string("Disc") : disc.Album, choices.SafeNames, kMaxNameBytes - 9);
-    const fs::path sheet = folder / ((name ? *name : std::string("Disc")) + ".cue");
-    std::error_code error;
-    if (choices.Existing != TExistingFilePolicy::Overwrite && fs::exists(sheet, error)) return;
-    WriteTextFileWhole(sheet, text, "cue sheet");
+    WriteSheetOnce(folder / ((name ? *name : std::string("Disc")) + ".cue"), text, choices);
+}
+
+std::string WholeDiscCueSheetText(const TRipDiscStructure& structure, const TWholeDiscRange& whole,
+                                  const std::vector<TRipFile>& tracks, const TDiscTagValues& disc,
+                                  const std::string& fileName) {
+    cue::CueSheet sheet = DiscSheet(structure, disc);
+    sheet.files.push_back({fileName, FileTypeOf(fileName)});
+    for (int32_t number = whole.FirstTrack; number <= whole.LastTrack; ++number) {
+        const auto named = std::find_if(tracks.begin(), tracks.end(), [&](const TRipFile& t) { return t.Track == number; });
+        TRipFile file = named == tracks.end() ? TRipFile{} : *named;
+        file.Track = number;
+        file.Title.clear();  // a title only when the metadata or the user gave one, not "TrackN"
+        cue::CueTrack track = TrackHeader(structure, file);
+        // Track 1's INDEX 00 covers whatever the file holds before it.
+        const int32_t gapStart = number == whole.FirstTrack ? whole.Sectors.First : structure.GapStart(number);
+        const int32_t start = structure.Start(number);
+        if (gapStart < start) track.indexes.push_back({0, 0, gapStart - whole.Sectors.First});
+        track.indexes.push_back({1, 0, start - whole.Sectors.First});
+        sheet.tracks.push_back(std::move(track));
+    }
+    return cue::FormatCueSheet(sheet);
+}
+
+void WriteWholeDiscCueSheet(const TRipDiscStructure& structure, const TWholeDiscRange& whole,
+                            const std::vector<TRipFile>& tracks, const TDiscTagValues& disc, const TRipFile& file,
+                            const TRipFileChoices& choices) {
+    const std::string text =
+        WholeDiscCueSheetText(structure, whole, tracks, disc, file.FinalPath.filename().string());
+    fs::path sheet = file.FinalPath;
+    WriteSheetOnce(sheet.replace_extension(".cue"), text, choices);
 }

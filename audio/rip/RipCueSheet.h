@@ -1,36 +1,42 @@
-// The cue sheet written beside a rip: one FILE per ripped track, each gap at
-// the end of the file of the track before it (the usual convention), with
-// the disc's catalogue number, each track's ISRC and flags, and the titles
-// and performers the rip was tagged with. Opened as a disc image, the sheet
-// gives back the ripped tracks as they were ripped.
+// The cue sheet written beside a rip, with the disc's catalogue number, each
+// track's ISRC and flags, and the titles and performers the rip was tagged
+// with. For tracks ripped one file each it names one FILE per track and puts
+// each gap where the rip put it: at the end of the previous track's file, at
+// the start of the track's own, or (left out) as a PREGAP no file holds. For
+// a whole-disc rip it names the one file, with every track's INDEX 00 and 01
+// in it. Opened as a disc image, the sheet gives back the ripped tracks as
+// they were ripped.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "cd/ACS_CDROM.h"
+#include "rip/RipDiscStructure.h"
 #include "rip/RipFiles.h"
-
-// What the disc records beyond its audio, as the cue sheet needs it.
-struct TRipDiscStructure {
-    std::vector<CR_TOCENTRY> Toc;       // every track, then the lead-out
-    std::vector<CR_TRACKINFO> Tracks;   // one per track of Toc
-    std::vector<std::string> Isrcs;     // one per track; empty when none
-    std::string Catalog;                // the disc's MCN (UPC/EAN); empty when none
-};
-
-// Reads the structure of the disc in `cd`'s current drive.
-TRipDiscStructure ReadDiscStructure(TCDIn& cd);
 
 // The sheet's text for the ripped `files` (in track order; those not
 // written are left out) of the disc `structure`, named by their file names
-// relative to `folder`.
+// relative to `folder`, with the gaps where `gaps` put them.
 std::string RipCueSheetText(const TRipDiscStructure& structure, const std::vector<TRipFile>& files,
-                            const TDiscTagValues& disc, const std::filesystem::path& folder);
+                            const TDiscTagValues& disc, const std::filesystem::path& folder, TRipGapMode gaps);
 
 // Writes the sheet as ALBUM.cue (or "Disc.cue") in the folder the written
 // files share; an existing sheet is replaced only under the Overwrite
 // policy. Nothing is written when no file was. Throws EACSException.
 void WriteRipCueSheet(const TRipDiscStructure& structure, const std::vector<TRipFile>& files,
                       const TDiscTagValues& disc, const TRipFileChoices& choices);
+
+// The sheet of a whole-disc rip into the file `fileName`, which holds the
+// sectors `whole`; `tracks` carry each track's title and tags (Track, Title
+// and Tags are read).
+std::string WholeDiscCueSheetText(const TRipDiscStructure& structure, const TWholeDiscRange& whole,
+                                  const std::vector<TRipFile>& tracks, const TDiscTagValues& disc,
+                                  const std::string& fileName);
+
+// Writes that sheet beside the whole-disc `file`, with the same name and
+// ".cue"; an existing sheet is replaced only under the Overwrite policy.
+// Throws EACSException.
+void WriteWholeDiscCueSheet(const TRipDiscStructure& structure, const TWholeDiscRange& whole,
+                            const std::vector<TRipFile>& tracks, const TDiscTagValues& disc, const TRipFile& file,
+                            const TRipFileChoices& choices);

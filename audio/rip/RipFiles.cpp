@@ -110,6 +110,20 @@ std::vector<TRipFile> PlanRipFiles(const fs::path& folder, const TRipFormat& for
     return files;
 }
 
+TRipFile PlanWholeDiscFile(const fs::path& folder, const TRipFormat& format, const TDiscTagValues& disc,
+                           const TRipFileChoices& choices) {
+    const std::string album = disc.Album.empty() ? std::string("Disc") : disc.Album;
+    const std::optional<std::string> name =
+        SafeName(album, choices.SafeNames, kMaxFinalNameBytes - format.Extension.size());
+    if (!name) throw EACSException("The album \"" + album + "\" cannot name a file.");
+    const std::vector<TPlannedTarget> plan =
+        PlanTargets({{0, folder / (*name + format.Extension)}}, choices.Existing, choices.SafeNames, kMaxFinalNameBytes);
+    TRipFile file{0, album, plan[0].Path, plan[0].Path, plan[0].Skip, plan[0].Replaces, {}};
+    file.PartialPath += kPartialSuffix;
+    file.Tags.Title = disc.Album;
+    return file;
+}
+
 void CreateRipFolders(const std::vector<TRipFile>& files) {
     for (const TRipFile& file : files) {
         if (file.Skip) continue;

@@ -17,6 +17,7 @@
 #include "naming/SafeName.h"
 #include "naming/TargetPlan.h"
 #include "rip/RipFormat.h"
+#include "rip/RipGapMode.h"
 #include "rip/TrackTags.h"
 #include "tags/TagValues.h"
 
@@ -28,6 +29,9 @@ struct TRipFileChoices {
     bool EmbedCover = true;
     bool Playlist = false;
     bool CueSheet = false;  // a cue sheet of the ripped files beside them (RipCueSheet.h)
+    TRipGapMode Gaps = TRipGapMode::Appended;  // where each track's gap goes
+    // One file of the whole disc with its cue sheet, instead of a file a track.
+    bool WholeDisc = false;
 };
 
 // One track of the queue, as the caller knows it.
@@ -59,6 +63,13 @@ TTrackTagValues TrackTagsFor(const TRipTrackRequest& request, const TTagChoice& 
 std::vector<TRipFile> PlanRipFiles(const std::filesystem::path& folder, const TRipFormat& format,
                                    const std::vector<TRipTrackRequest>& tracks, const TDiscTagValues& disc,
                                    const TTagChoice& tagChoice, const TRipFileChoices& choices);
+
+// The one file of a whole-disc rip, named after the album ("Disc" without
+// one) in `folder`, tagged with the disc's values and the album as its
+// title; the existing-file policy applies as to a track's file. Throws
+// EACSException for a name that cannot be made safe and ETargetExists.
+TRipFile PlanWholeDiscFile(const std::filesystem::path& folder, const TRipFormat& format, const TDiscTagValues& disc,
+                           const TRipFileChoices& choices);
 
 // Creates the folders the template asks for (for the tracks that are ripped).
 void CreateRipFolders(const std::vector<TRipFile>& files);

@@ -37,6 +37,17 @@ struct TRipPlan {
 // what it leaves empty. Throws what PlanRipFiles throws.
 TRipPlan PlanRip(const TRipPlanRequest& request);
 
+struct TWholeDiscPlan {
+    TDiscTagValues Disc;
+    TRipFile File;                 // the one file of the disc
+    std::vector<TRipFile> Tracks;  // each track's title and tags, for its cue sheet; no file of their own
+};
+
+// A whole-disc rip: the disc's values as PlanRip decides them, the one file
+// named after the album (PlanWholeDiscFile), and the tracks' tags as PlanRip
+// would tag their files. Throws what PlanWholeDiscFile throws.
+TWholeDiscPlan PlanWholeDiscRip(const TRipPlanRequest& request);
+
 // A looked-up image as a cover for the tags, or nullptr when it is neither
 // JPEG nor PNG.
 std::shared_ptr<const TCoverArt> CoverFromLookup(const metadata::CoverImage& image);

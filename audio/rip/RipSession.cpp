@@ -5,10 +5,13 @@
 #include "cd/ACS_CDROM.h"
 #include "dsp/DeemphasisInput.h"
 #include "pipeline/FileLock.h"
+#include "rip/RipStep.h"
 #include "rip/TrackBuffers.h"
 
 struct TRipSession::TFileRun {
-    // The dispatcher's alone; the writer goes first, as it reads the filter.
+    // The dispatcher's alone; the writer goes first, as it reads the filter,
+    // which reads the window.
+    std::unique_ptr<TPcmWindowInput> Window;   // the file's part of the cursor's, when asked
     std::unique_ptr<TDeemphasisInput> Filter;  // between cursor and writer, when asked
     std::unique_ptr<TACSFileOut> Writer;
     bool Ended = false;                   // guarded by mutex_, as is Error
@@ -125,8 +128,7 @@ void TRipSession::ReadTrack(std::size_t index) {
     std::optional<std::string> failure;
     try {
         if (track.OnTestRead) ReadTestPass(track);
-        cd_.SetStartTrack(track.Track);
-        cd_.SetEndTrack(cd_.StartTrack());
+        PointAtTrack(cd_, track.Track, track.Sectors);
         cd_.Init();
         try {
             buffers_->BeginTrack(index, cd_.Size());
@@ -162,8 +164,7 @@ void TRipSession::ReadTrack(std::size_t index) {
 }
 
 void TRipSession::ReadTestPass(const TRipSessionTrack& track) {
-    cd_.SetStartTrack(track.Track);
-    cd_.SetEndTrack(cd_.StartTrack());
+    PointAtTrack(cd_, track.Track, track.Sectors);
     cd_.Init();
     try {
         std::vector<uint8_t> chunk(CDChunkBytes);
@@ -251,6 +252,11 @@ void TRipSession::StartFile(std::size_t index, std::size_t file) {
         writer.FileName = target.Path;
         if (target.BeforeRun) target.BeforeRun(writer);
         TACSInput* input = &buffers_->Cursor(index, file);
+        if (tracks_[index].FileWindow) {
+            run.Window = std::make_unique<TPcmWindowInput>(*input);
+            run.Window->SetWindow(tracks_[index].FileWindow);
+            input = run.Window.get();
+        }
         if (tracks_[index].Deemphasis) {
             run.Filter = std::make_unique<TDeemphasisInput>(*input);
             run.Filter->SetEnabled(true);
@@ -307,6 +313,7 @@ std::optional<std::string> TRipSession::FinishFile(std::size_t index, std::size_
     TFileRun& run = runs_[index]->Files[file];
     run.Writer.reset();  // its worker has raised its last event; this joins it
     run.Filter.reset();
+    run.Window.reset();
     std::optional<std::string> error;
     {
         std::lock_guard lock(mutex_);

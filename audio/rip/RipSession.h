@@ -37,9 +37,10 @@
 #include <thread>
 #include <vector>
 
+#include "cd/ACS_CDROM.h"
+#include "rip/PcmWindow.h"
 #include "pipeline/ACS_Classes.h"
 
-class TCDIn;
 class TTrackBuffers;
 
 using TPcmSink = std::function<void(const uint8_t* data, std::size_t bytes)>;
@@ -69,6 +70,11 @@ struct TRipSessionTrack {
     // The files get the track through the de-emphasis filter; OnRead and
     // OnTestRead still see it as read.
     bool Deemphasis = false;
+    // The sectors read for the track when not exactly the track (its gap
+    // moved, or the whole disc), and the part of them its files get
+    // (OnRead and OnTestRead see all of them).
+    std::optional<TSectorRange> Sectors;
+    std::optional<TPcmWindow> FileWindow;
 };
 
 struct TRipSessionOptions {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "CliRun.h"
 #include "dsp/Deemphasis.h"
 #include "support/FfmpegPcm.h"
@@ -197,13 +199,44 @@ protected:
         return dir;
     }
 
+    // The data chunk of a WAV file (a tagged one has a LIST chunk too).
     std::vector<char> Audio(const fs::path& wav) const {
         const auto file = ReadWholeFile(wav.string());
-        return {file.begin() + std::min<std::ptrdiff_t>(44, static_cast<std::ptrdiff_t>(file.size())), file.end()};
+        for (std::size_t at = 12; at + 8 <= file.size();) {
+            const uint32_t size = static_cast<uint8_t>(file[at + 4]) | static_cast<uint8_t>(file[at + 5]) << 8 |
+                                  static_cast<uint8_t>(file[at + 6]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(file[at + 7])) << 24;
+            const std::size_t end = std::min(file.size(), at + 8 + size);
+            if (std::string(file.begin() + at, file.begin() + at + 4) == "data") return {file.begin() + at + 8, file.begin() + end};
+            at = end + (size & 1);
+        }
+        return {};
+    }
+
+    // Rips `sheet` with `extra` options, without titles or AccurateRip.
+    TCliResult Rip(const fs::path& sheet, const fs::path& out, const std::string& format,
+                   std::vector<std::string> extra = {}) const {
+        std::vector<std::string> args{"rip",   "--image",    sheet.string(), "--format",        format,
+                                      "--out", out.string(), "--metadata",   "none", "--no-accuraterip"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return cli_.Run(args);
+    }
+
+    // Each track's CRC32 as the rip log states it.
+    static std::vector<std::string> LoggedCrcs(const fs::path& out) {
+        const auto json = nlohmann::json::parse(ReadWholeFile((out / "Lorvane rip.json").string()));
+        std::vector<std::string> crcs;
+        for (const auto& track : json["tracks"]) crcs.push_back(track["crc32"].get<std::string>());
+        return crcs;
     }
 
     TCliProgram cli_;
 };
+
+// Hidden audio before track 1's INDEX 01, a gap before track 2.
+const std::string kHiddenAudioSheet =
+    "CATALOG 5060012345678\nTITLE \"Lanterns\"\nFILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    ISRC GBXYZ2400005\n"
+    "    INDEX 00 00:00:00\n    INDEX 01 00:00:10\n  TRACK 02 AUDIO\n    FLAGS DCP PRE\n    TITLE \"Salt Lines\"\n"
+    "    INDEX 00 00:00:40\n    INDEX 01 00:00:50\n  TRACK 03 AUDIO\n    INDEX 01 00:01:05\n";
 
 TEST_F(RipCueImage, EverySheetStyleRipsToTheDiscsAudio) {
     const std::vector<TSheetCase> cases = SheetCases();
@@ -330,6 +363,105 @@ TEST_F(RipCueImage, TocShowsPreEmphasisAndTheSheetsTextInUtf8) {
     const TCliResult toc = cli_.Run({"toc", "--image", (dir / "d.cue").string()});
     ASSERT_EQ(toc.ExitCode, 0) << toc.Err;
     EXPECT_EQ(toc.Out, "[1] - 0:01  Caf\xC3\xA9\n[2] - 0:00 pre-emphasis\n");
+}
+
+// The whole disc in one file, hidden audio included, with a sheet that
+// reopens to the same tracks; each track is checked as if ripped on its own.
+TEST_F(RipCueImage, AWholeDiscRipReopensToTheSameTracks) {
+    const fs::path dir = Folder("whole");
+    WriteText(dir / "d.cue", kHiddenAudioSheet);
+    Write(dir / "d.bin", Disc());
+    const TCliResult tracks = Rip(dir / "d.cue", dir / "tracks", "wav");
+    ASSERT_EQ(tracks.ExitCode, 0) << tracks.Err;
+    const std::vector<std::vector<char>> expected{Frames(10, 50), Frames(50, 80), Frames(80, 100)};
+    for (const std::string format : {"wav", "flac"}) {
+        SCOPED_TRACE(format);
+        const fs::path out = dir / format;
+        const TCliResult rip = cli_.Run({"rip", "--image", (dir / "d.cue").string(), "--format", format, "--out",
+                                         out.string(), "--metadata", "cdtext", "--no-accuraterip", "--whole-disc"});
+        ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+        EXPECT_EQ(LoggedCrcs(out), LoggedCrcs(dir / "tracks"));
+        const auto sheet = ReadWholeFile((out / "Lanterns.cue").string());
+        EXPECT_EQ(std::string(sheet.begin(), sheet.end()),
+                  "CATALOG 5060012345678\r\nTITLE \"Lanterns\"\r\nFILE \"Lanterns." + format + "\" WAVE\r\n"
+                  "  TRACK 01 AUDIO\r\n    ISRC GBXYZ2400005\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:00:10\r\n"
+                  "  TRACK 02 AUDIO\r\n    TITLE \"Salt Lines\"\r\n    FLAGS DCP PRE\r\n    INDEX 00 00:00:40\r\n"
+                  "    INDEX 01 00:00:50\r\n  TRACK 03 AUDIO\r\n    INDEX 01 00:01:05\r\n");
+        if (format == "wav") {
+            EXPECT_TRUE(Audio(out / "Lanterns.wav") == Disc());
+        }
+        const fs::path again = out / "again";
+        const TCliResult reopened = Rip(out / "Lanterns.cue", again, "wav");
+        ASSERT_EQ(reopened.ExitCode, 0) << reopened.Err;
+        for (std::size_t track = 0; track < expected.size(); ++track)
+            EXPECT_TRUE(Audio(again / ("Track" + std::to_string(track + 1) + ".wav")) == expected[track]) << track + 1;
+        const TCliResult whole = Rip(out / "Lanterns.cue", again / "whole", "wav", {"--whole-disc"});
+        ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
+        EXPECT_TRUE(Audio(again / "whole" / "Disc.wav") == Disc());
+    }
+}
+
+// Each gap where the rip put it, a sheet that says so, and the same tracks
+// again from that sheet; the checksums are of the tracks, wherever the gaps went.
+TEST_F(RipCueImage, GapsGoWhereTheRipPutsThemAndTheSheetReopensToTheSameFiles) {
+    const fs::path dir = Folder("gaps");
+    WriteText(dir / "Lanterns.cue", kEacSheet);
+    Write(dir / "Lanterns.bin", Disc());
+    const struct {
+        const char* mode;
+        std::vector<std::vector<char>> files;
+        const char* track2;  // the sheet's lines from track 2's header to its INDEX 01
+    } cases[] = {
+        {"appended", AppendedGaps(),
+         "  TRACK 02 AUDIO\r\n    TITLE \"Track2\"\r\n    FLAGS DCP\r\n    INDEX 00 00:00:40\r\n"
+         "FILE \"Track2.wav\" WAVE\r\n    INDEX 01 00:00:00\r\n"},
+        {"prepended", {Frames(0, 40), Frames(40, 80), Frames(80, 100)},
+         "FILE \"Track2.wav\" WAVE\r\n  TRACK 02 AUDIO\r\n    TITLE \"Track2\"\r\n    FLAGS DCP\r\n"
+         "    INDEX 00 00:00:00\r\n    INDEX 01 00:00:10\r\n"},
+        {"omitted", {Frames(0, 40), Frames(50, 80), Frames(80, 100)},
+         "FILE \"Track2.wav\" WAVE\r\n  TRACK 02 AUDIO\r\n    TITLE \"Track2\"\r\n    FLAGS DCP\r\n"
+         "    PREGAP 00:00:10\r\n    INDEX 01 00:00:00\r\n"},
+    };
+    std::vector<std::string> appendedCrcs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const fs::path out = dir / c.mode;
+        const TCliResult rip = Rip(dir / "Lanterns.cue", out, "wav", {"--gaps", c.mode, "--cue", "--test-and-copy"});
+        ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+        for (std::size_t track = 0; track < c.files.size(); ++track)
+            EXPECT_TRUE(Audio(out / ("Track" + std::to_string(track + 1) + ".wav")) == c.files[track]) << track + 1;
+        if (appendedCrcs.empty()) appendedCrcs = LoggedCrcs(out);
+        EXPECT_EQ(LoggedCrcs(out), appendedCrcs);
+        const auto sheet = ReadWholeFile((out / "Disc.cue").string());
+        EXPECT_NE(std::string(sheet.begin(), sheet.end()).find(c.track2), std::string::npos)
+            << std::string(sheet.begin(), sheet.end());
+
+        const fs::path again = out / "again";
+        const TCliResult reopened = Rip(out / "Disc.cue", again, "wav", {"--gaps", c.mode});
+        ASSERT_EQ(reopened.ExitCode, 0) << reopened.Err;
+        for (std::size_t track = 0; track < c.files.size(); ++track)
+            EXPECT_TRUE(Audio(again / ("Track" + std::to_string(track + 1) + ".wav")) == c.files[track]) << track + 1;
+    }
+}
+
+TEST_F(RipCueImage, WholeDiscAndGapOptionsThatCannotBeMetAreRefused) {
+    const fs::path dir = Folder("refused");
+    WriteText(dir / "d.cue", kHiddenAudioSheet);
+    Write(dir / "d.bin", Disc());
+    const struct {
+        std::vector<std::string> options;
+        const char* message;
+    } cases[] = {
+        {{"--gaps", "between"}, "--gaps takes appended, prepended or omitted"},
+        {{"--whole-disc", "--tracks", "2"}, "it takes no --tracks"},
+        {{"--whole-disc", "--deemphasis"}, "--deemphasis works track by track"},
+    };
+    for (const auto& c : cases) {
+        const TCliResult rip = Rip(dir / "d.cue", dir / "out", "wav", c.options);
+        EXPECT_EQ(rip.ExitCode, 2);
+        EXPECT_NE(rip.Err.find(c.message), std::string::npos) << rip.Err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ protected:
     TRunOutcome Step(TACSFileOut& writer, const char* format, int32_t track, const std::string& title,
                      const std::string& file, const TTagChoice& tags = {}) {
         writer.SetInput(&disc_.Input());
-        const TRipStep step{FindRipFormat(format), track, title, Out(file), tags};
+        const TRipStep step{FindRipFormat(format), track, title, Out(file), tags, {}};
         return RunToEnd(writer, [&] { StartRipStep(disc_.Input(), writer, step); });
     }
     std::string Out(const std::string& name) const { return disc_.Folder().File(name); }

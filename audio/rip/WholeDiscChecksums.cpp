@@ -1,0 +1,46 @@
+#include "rip/WholeDiscChecksums.h"
+
+#include <algorithm>
+
+TWholeDiscChecksums::TWholeDiscChecksums(verify::RipVerification& verification, const TRipDiscStructure& disc,
+                                         const TWholeDiscRange& whole, std::string fileName)
+    : verification_(verification), disc_(disc), whole_(whole), fileName_(std::move(fileName)) {}
+
+TPcmTap::Sink TWholeDiscChecksums::Sink() {
+    return [this](const uint8_t* data, std::size_t bytes) { Take(data, bytes); };
+}
+
+int64_t TWholeDiscChecksums::Offset(int32_t sector) const {
+    return int64_t{sector - whole_.Sectors.First} * CDSectorBytes;
+}
+
+int64_t TWholeDiscChecksums::TrackEnd(int32_t track) const {
+    return Offset(track < whole_.LastTrack ? disc_.Start(track + 1) : whole_.Sectors.End);
+}
+
+void TWholeDiscChecksums::Take(const uint8_t* data, std::size_t bytes) {
+    while (bytes > 0) {
+        if (track_ == 0 && position_ >= Offset(disc_.Start(whole_.FirstTrack))) {
+            track_ = whole_.FirstTrack;
+            pass_ = verification_.BeginPass(track_, verify::RipVerification::Pass::Copy);
+        }
+        if (track_ > whole_.LastTrack) return;  // past the last track: nothing is left to check
+        const int64_t boundary = track_ == 0 ? Offset(disc_.Start(whole_.FirstTrack)) : TrackEnd(track_);
+        const auto count = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(bytes), boundary - position_));
+        if (track_ != 0 && count > 0) pass_(data, count);
+        data += count;
+        bytes -= count;
+        position_ += static_cast<int64_t>(count);
+        if (track_ != 0 && position_ == boundary) {
+            verification_.EndPass(fileName_);
+            pass_ = nullptr;
+            if (++track_ <= whole_.LastTrack)
+                pass_ = verification_.BeginPass(track_, verify::RipVerification::Pass::Copy);
+        }
+    }
+}
+
+void TWholeDiscChecksums::Finish() {
+    if (pass_) verification_.EndPass(fileName_);
+    pass_ = nullptr;
+}
