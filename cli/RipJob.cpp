@@ -316,6 +316,7 @@ std::vector<TRipSessionTrack> TRipJob::SessionTracks(const std::vector<std::vect
         if (read) {
             track.Sectors = read->Sectors;
             track.FileWindow = read->File;
+            state.HoldsTrack = read->File.Skip == read->Track.Skip && read->File.Keep == read->Track.Keep;
         }
         state.Copy = verification_->NewChecksummer(track.Track);
         track.OnRead = checked([sums = state.Copy.get()](const uint8_t* data, std::size_t bytes) { sums->Add(data, bytes); });
@@ -380,7 +381,7 @@ std::optional<std::string> TRipJob::HandleEvent(const TRipSessionEvent& event) {
             // The reader finished with the track's checksums before this event.
             state.Percent = 100;
             if (wholeDisc_) return std::nullopt;  // its tracks are reported once it is complete
-            verification_->RecordCopy(event.Track, state.Copy->Result(), state.FileName);
+            verification_->RecordCopy(event.Track, state.Copy->Result(), state.FileName, std::nullopt, state.HoldsTrack);
             if (state.Test) verification_->RecordTest(event.Track, state.Test->Result().crc32);
             verified_ = ReportTrack(event.Track) && verified_;
             return std::nullopt;

@@ -75,6 +75,7 @@ private:
         int32_t Percent = 0;
         bool Started = false;
         std::string FileName;  // the file the rip log names
+        bool HoldsTrack = true;  // false: its file has its gap elsewhere (RipLogTrack::fileHoldsTrack)
         std::unique_ptr<verify::TrackChecksummer> Copy;
         std::unique_ptr<verify::TrackChecksummer> Test;
     };

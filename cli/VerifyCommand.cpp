@@ -10,6 +10,7 @@
 #include "readers/FileChecksums.h"
 #include "readers/FileInputs.h"
 #include "readers/WaveIn.h"
+#include "rip/PcmWindow.h"
 #include "verify/RipLogCheck.h"
 #include "verify/RipLogReader.h"
 
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int ExitChanged = 3;
+constexpr int64_t kSampleFrameBytes = 4;  // one 16-bit stereo sample
 
 struct TVerifyOptions {
     std::string Log;
@@ -140,10 +142,16 @@ int VerifyLog(const std::string& logPath) {
             verdict = "MISSING";
         } else if (!input || !IsCheckable(path, *input)) {
             verdict = "not checkable (lossy)";
+        } else if (!track.fileHoldsTrack) {
+            verdict = "not checkable (its gap went to another file or none)";
         } else {
             try {
                 const verify::TrackPlace place{track.number == 1, audioTracks > 0 && track.number == audioTracks};
-                const std::string differences = Differences(track, ChecksumInput(*input, place));
+                // A whole-disc file holds the track from its logged sample on.
+                TPcmWindowInput window(*input);
+                if (track.fileOffset)
+                    window.SetWindow(TPcmWindow{*track.fileOffset * kSampleFrameBytes, track.samples * kSampleFrameBytes});
+                const std::string differences = Differences(track, ChecksumInput(window, place));
                 verdict = differences.empty() ? "unchanged since the rip" : "CHANGED: " + differences;
             } catch (const std::exception& e) {
                 verdict = std::string("DAMAGED: ") + e.what();

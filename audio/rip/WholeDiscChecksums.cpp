@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr int64_t kSampleFrameBytes = 4;  // one 16-bit stereo sample
+
+}  // namespace
+
 TWholeDiscChecksums::TWholeDiscChecksums(verify::RipVerification& verification, const TRipDiscStructure& disc,
                                          const TWholeDiscRange& whole, std::string fileName)
     : verification_(verification), disc_(disc), whole_(whole), fileName_(std::move(fileName)) {}
@@ -32,7 +38,7 @@ void TWholeDiscChecksums::Take(const uint8_t* data, std::size_t bytes) {
         bytes -= count;
         position_ += static_cast<int64_t>(count);
         if (track_ != 0 && position_ == boundary) {
-            verification_.EndPass(fileName_);
+            verification_.EndPass(fileName_, Offset(disc_.Start(track_)) / kSampleFrameBytes);
             pass_ = nullptr;
             if (++track_ <= whole_.LastTrack)
                 pass_ = verification_.BeginPass(track_, verify::RipVerification::Pass::Copy);
@@ -41,6 +47,6 @@ void TWholeDiscChecksums::Take(const uint8_t* data, std::size_t bytes) {
 }
 
 void TWholeDiscChecksums::Finish() {
-    if (pass_) verification_.EndPass(fileName_);
+    if (pass_) verification_.EndPass(fileName_, Offset(disc_.Start(track_)) / kSampleFrameBytes);
     pass_ = nullptr;
 }

@@ -102,7 +102,10 @@ std::string RipLogText(const RipLogContent& log) {
         << "Titles: " << TitlesLine(log.titles) << "\n";
     for (const RipLogTrack& track : log.tracks) {
         out << "\nTrack " << track.number << "\n"
-            << "  File: " << track.file << "\n"
+            << "  File: " << track.file << "\n";
+        if (track.fileOffset) out << "  In the file from sample: " << *track.fileOffset << "\n";
+        if (!track.fileHoldsTrack) out << "  Its gap went to another file or none\n";
+        out
             << "  Samples: " << track.samples << "\n"
             << "  Peak: " << Percent(track.peak) << "\n"
             << "  Test CRC32: " << (track.testCrc32 ? Hex32(*track.testCrc32) : "-") << "\n"
@@ -137,6 +140,8 @@ std::string RipLogJson(const RipLogContent& log) {
                           {"accuraterip_v1", Hex32(track.accurateRipV1)},
                           {"accuraterip_v2", Hex32(track.accurateRipV2)},
                           {"accuraterip", verdict}});
+        if (!track.fileHoldsTrack) tracks.back()["file_holds_track"] = false;
+        if (track.fileOffset) tracks.back()["file_offset_samples"] = *track.fileOffset;
     }
     const Json document = {{"program", log.program},
                            {"date", log.date},

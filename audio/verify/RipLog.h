@@ -32,6 +32,13 @@ struct RipLogTrack {
     uint32_t accurateRipV1 = 0;
     uint32_t accurateRipV2 = 0;
     TrackVerdict verdict;
+    // Where the track lies in its file: nothing when the file holds the
+    // track alone, from its start; the sample it begins at when the file is
+    // the whole disc's.
+    std::optional<int64_t> fileOffset;
+    // False when part of the track (its gap) was ripped into another file or
+    // into none: the file alone cannot be checked against the track's sums.
+    bool fileHoldsTrack = true;
 
     bool TestAndCopyDiffer() const { return testCrc32 && *testCrc32 != crc32; }
 };

@@ -37,6 +37,8 @@ RipLogContent ReadRipLogJson(const std::string& path) {
             track.crc32 = ParseHex32(entry.at("crc32"));
             track.accurateRipV1 = ParseHex32(entry.at("accuraterip_v1"));
             track.accurateRipV2 = ParseHex32(entry.at("accuraterip_v2"));
+            if (entry.contains("file_offset_samples")) track.fileOffset = entry.at("file_offset_samples").get<int64_t>();
+            track.fileHoldsTrack = entry.value("file_holds_track", true);
             // A file name never leads out of the log's folder.
             if (track.file.empty() || track.file.find('/') != std::string::npos || track.file == "." || track.file == "..")
                 throw std::runtime_error("\"" + track.file + "\" is not a file name");

@@ -54,18 +54,21 @@ TPcmTap::Sink RipVerification::BeginPass(int track, Pass pass) {
     return [checksummer](const uint8_t* data, std::size_t bytes) { checksummer->Add(data, bytes); };
 }
 
-void RipVerification::EndPass(const std::string& fileName) {
+void RipVerification::EndPass(const std::string& fileName, std::optional<int64_t> fileOffset, bool fileHoldsTrack) {
     if (!current_) return;
     if (currentPass_ == Pass::Test)
         RecordTest(currentTrack_, current_->Result().crc32);
     else
-        RecordCopy(currentTrack_, current_->Result(), fileName);
+        RecordCopy(currentTrack_, current_->Result(), fileName, fileOffset, fileHoldsTrack);
     current_.reset();
 }
 
-void RipVerification::RecordCopy(int track, const TrackChecksums& sums, const std::string& fileName) {
+void RipVerification::RecordCopy(int track, const TrackChecksums& sums, const std::string& fileName,
+                                 std::optional<int64_t> fileOffset, bool fileHoldsTrack) {
     tracks_[track].copy = sums;
     tracks_[track].file = fileName;
+    tracks_[track].fileOffset = fileOffset;
+    tracks_[track].fileHoldsTrack = fileHoldsTrack;
 }
 
 void RipVerification::RecordTest(int track, uint32_t crc32) { tracks_[track].testCrc = crc32; }
@@ -121,7 +124,8 @@ RipLogContent RipVerification::Log(const std::string& program, const std::string
         if (!track.copy) continue;
         const TrackChecksums& sums = *track.copy;
         RipLogTrack entry{number, track.file, sums.samples, sums.peak, sums.crc32, sums.crc32WithoutNulls,
-                          track.testCrc, sums.accurateRipV1, sums.accurateRipV2, verdicts.at(number)};
+                          track.testCrc, sums.accurateRipV1, sums.accurateRipV2, verdicts.at(number),
+                          track.fileOffset, track.fileHoldsTrack};
         log.tracks.push_back(std::move(entry));
     }
     return log;

@@ -44,14 +44,17 @@ public:
 
     // Starts checksumming CD track `track`; the returned sink goes to the tap.
     TPcmTap::Sink BeginPass(int track, Pass pass);
-    // Ends the pass begun last; a copy pass records its file's name.
-    void EndPass(const std::string& fileName = {});
+    // Ends the pass begun last; a copy pass records its file's name and
+    // where the track lies in it (RipLogTrack's fileOffset, fileHoldsTrack).
+    void EndPass(const std::string& fileName = {}, std::optional<int64_t> fileOffset = std::nullopt,
+                 bool fileHoldsTrack = true);
 
     // For passes read elsewhere (several tracks at once): a checksummer for
     // CD track `track`, which may be fed on any one thread; the caller's
     // thread then records its result.
     std::unique_ptr<TrackChecksummer> NewChecksummer(int track) const;
-    void RecordCopy(int track, const TrackChecksums& sums, const std::string& fileName);
+    void RecordCopy(int track, const TrackChecksums& sums, const std::string& fileName,
+                    std::optional<int64_t> fileOffset = std::nullopt, bool fileHoldsTrack = true);
     void RecordTest(int track, uint32_t crc32);
 
     // Asks the database once (a no-op when off or already asked).
@@ -76,6 +79,8 @@ private:
         std::optional<TrackChecksums> copy;
         std::optional<uint32_t> testCrc;
         std::string file;
+        std::optional<int64_t> fileOffset;
+        bool fileHoldsTrack = true;
     };
 
     int AudioPosition(int track) const;

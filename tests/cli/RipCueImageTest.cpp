@@ -381,6 +381,9 @@ TEST_F(RipCueImage, AWholeDiscRipReopensToTheSameTracks) {
                                          out.string(), "--metadata", "cdtext", "--no-accuraterip", "--whole-disc"});
         ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
         EXPECT_EQ(LoggedCrcs(out), LoggedCrcs(dir / "tracks"));
+        // The log's checks find each track in the one file.
+        const TCliResult verify = cli_.Run({"verify", (out / "Lorvane rip.log").string()});
+        EXPECT_EQ(verify.ExitCode, 0) << verify.Out << verify.Err;
         const auto sheet = ReadWholeFile((out / "Lanterns.cue").string());
         EXPECT_EQ(std::string(sheet.begin(), sheet.end()),
                   "CATALOG 5060012345678\r\nTITLE \"Lanterns\"\r\nFILE \"Lanterns." + format + "\" WAVE\r\n"
@@ -432,6 +435,11 @@ TEST_F(RipCueImage, GapsGoWhereTheRipPutsThemAndTheSheetReopensToTheSameFiles) {
             EXPECT_TRUE(Audio(out / ("Track" + std::to_string(track + 1) + ".wav")) == c.files[track]) << track + 1;
         if (appendedCrcs.empty()) appendedCrcs = LoggedCrcs(out);
         EXPECT_EQ(LoggedCrcs(out), appendedCrcs);
+        // A file without all of its track is not taken for a changed one.
+        const TCliResult verify = cli_.Run({"verify", (out / "Lorvane rip.log").string()});
+        EXPECT_EQ(verify.ExitCode, 0) << verify.Out << verify.Err;
+        EXPECT_EQ(verify.Out.find("not checkable (its gap") == std::string::npos, std::string(c.mode) == "appended")
+            << verify.Out;
         const auto sheet = ReadWholeFile((out / "Disc.cue").string());
         EXPECT_NE(std::string(sheet.begin(), sheet.end()).find(c.track2), std::string::npos)
             << std::string(sheet.begin(), sheet.end());
