@@ -10,6 +10,7 @@
 #include "rip/RipCueSheet.h"
 #include "rip/TrackTags.h"
 #include "rip/MetadataTags.h"
+#include "rip/HiddenTrack.h"
 #include "rip/RipPlan.h"
 #include "rip/WholeDiscChecksums.h"
 #include "rip/TrackTitle.h"
@@ -157,6 +158,11 @@ std::vector<int32_t> TRipJob::ChosenTracks() {
         return tracks;
     }
     for (const int32_t track : options_.Tracks) {
+        if (track == kHiddenTrack) {
+            hidden_ = FindHiddenTrack(cd_);
+            if (!hidden_) throw TRipFailure("Track 0 is not on the disc: it has no audio hidden before track 1.");
+            continue;
+        }
         if (track > count)
             throw TRipFailure("Track " + std::to_string(track) + " is not on the disc, which has " +
                               std::to_string(count) + " tracks.");
@@ -169,6 +175,7 @@ std::vector<int32_t> TRipJob::ChosenTracks() {
 std::string TRipJob::TitleOf(int32_t track, const metadata::DiscMetadata& disc) const {
     const auto typed = options_.Titles.find(track);
     if (typed != options_.Titles.end()) return typed->second;
+    if (track == kHiddenTrack) return kHiddenTrackTitle;
     const std::string& found = disc.Track(track).title.value;
     if (found.empty()) return "Track" + std::to_string(track);
     // "/" and the like are replaced in the file name; only a title that
@@ -305,8 +312,15 @@ std::vector<TRipSessionTrack> TRipJob::SessionTracks(const std::vector<std::vect
         TTrackState& state = states_.emplace_back();
         state.Track = track.Track;
         const auto index = static_cast<std::size_t>(track.Track);
-        if (index < toc.size()) state.Bytes = int64_t{toc[index].StartSector - toc[index - 1].StartSector} * CDSectorBytes;
+        if (index > 0 && index < toc.size()) state.Bytes = int64_t{toc[index].StartSector - toc[index - 1].StartSector} * CDSectorBytes;
         state.FileName = logName;
+        if (track.Track == kHiddenTrack) {
+            // No database knows the hidden track: it is read, not checked.
+            track.Sectors = hidden_;
+            state.Bytes = int64_t{hidden_->Sectors()} * CDSectorBytes;
+            tracks.push_back(std::move(track));
+            continue;
+        }
         // A file with its gap moved is read with the track's own sectors too;
         // the checksums see only those, as the database counts the track.
         const std::optional<TTrackRead> read = options_.Files.Gaps == TRipGapMode::Appended
@@ -381,6 +395,7 @@ std::optional<std::string> TRipJob::HandleEvent(const TRipSessionEvent& event) {
             // The reader finished with the track's checksums before this event.
             state.Percent = 100;
             if (wholeDisc_) return std::nullopt;  // its tracks are reported once it is complete
+            if (!state.Copy) return std::nullopt;  // the hidden track is not checked
             verification_->RecordCopy(event.Track, state.Copy->Result(), state.FileName, std::nullopt, state.HoldsTrack);
             if (state.Test) verification_->RecordTest(event.Track, state.Test->Result().crc32);
             verified_ = ReportTrack(event.Track) && verified_;

@@ -110,6 +110,7 @@ private:
     const TRipOptions& options_;
     TDiscTagValues disc_;
     TRipDiscStructure structure_;
+    std::optional<TSectorRange> hidden_;  // track 0, when chosen
     bool wholeDisc_ = false;  // the session's one track is the whole disc, checked by TWholeDiscChecksums
     verify::RipLogTitles titles_;  // where the titles came from, for the log
     std::FILE* progress_;

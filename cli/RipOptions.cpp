@@ -12,14 +12,19 @@
 
 namespace {
 
-int32_t ParsePositive(const std::string& text, const std::string& what) {
+int32_t ParseAtLeast(const std::string& text, const std::string& what, int32_t least) {
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         throw TCliUsageError(what + " must be a number, not \"" + text + "\"");
-    if (value < 1) throw TCliUsageError(what + " must be 1 or more, not " + text);
+    if (value < least) throw TCliUsageError(what + " must be " + std::to_string(least) + " or more, not " + text);
     return value;
 }
+
+int32_t ParsePositive(const std::string& text, const std::string& what) { return ParseAtLeast(text, what, 1); }
+
+// Track 0 is the audio hidden before track 1.
+int32_t ParseTrack(const std::string& text) { return ParseAtLeast(text, "A track in --tracks", 0); }
 
 // A read offset in samples: an integer, at most one second either way.
 int32_t ParseOffset(const std::string& text) {
@@ -248,10 +253,10 @@ std::vector<int32_t> ParseTrackList(const std::string& text) {
         const std::string item = text.substr(start, comma - start);
         const std::size_t dash = item.find('-');
         if (dash == std::string::npos) {
-            tracks.insert(ParsePositive(item, "A track in --tracks"));
+            tracks.insert(ParseTrack(item));
         } else {
-            const int32_t first = ParsePositive(item.substr(0, dash), "A track in --tracks");
-            const int32_t last = ParsePositive(item.substr(dash + 1), "A track in --tracks");
+            const int32_t first = ParseTrack(item.substr(0, dash));
+            const int32_t last = ParseTrack(item.substr(dash + 1));
             if (last < first) throw TCliUsageError("The range " + item + " in --tracks runs backwards");
             for (int32_t track = first; track <= last; ++track) tracks.insert(track);
         }

@@ -7,6 +7,7 @@
 #include "DriveSelection.h"
 #include "cd/ACS_CDROM.h"
 #include "metadata/CdTextMetadata.h"
+#include "rip/HiddenTrack.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ constexpr const char* TocHelp =
     "Lists the tracks of the disc in drive N (see 'lorvane-cli drives'), or of the\n"
     "disc image FILE (a cue sheet with its BIN, WAV, FLAC or APE files):\n"
     "\"[track] - minutes:seconds\", \" data\" after a data track, \" pre-emphasis\" after a\n"
-    "track recorded with it, and the track's title when the disc carries CD-TEXT.\n";
+    "track recorded with it, and the track's title when the disc carries CD-TEXT.\n"
+    "Audio before track 1 that is not silence is listed first as track 0, \"Hidden track\".\n";
 
 }  // namespace
 
@@ -35,6 +37,8 @@ int RunTocCommand(const std::vector<std::string>& args) {
     const int32_t count = input.DriveStatus() == 0 ? -1 : input.TrackCount();
     if (count < 0) throw EACSException("The drive is not ready");
     const metadata::DiscMetadata text = metadata::ReadCdTextMetadata(input, count);
+    if (const std::optional<TSectorRange> hidden = FindHiddenTrack(input))
+        std::printf("%s  %s\n", TrackTimeText(kHiddenTrack, HiddenTrackTime(*hidden)).c_str(), kHiddenTrackTitle);
     for (int32_t track = 1; track <= count; ++track) {
         const uint32_t time = input.TrackTime(track);
         const std::string& title = text.Track(track).title.value;

@@ -139,7 +139,7 @@ TEST_F(RipCommand, RefusesBeforeWritingAnything) {
              {{"--bogus"}, 2, "rip does not take \"--bogus\""},
              {{"--wav-type", "mp3"}, 2, "--wav-type takes pcm or adpcm"},
              {{"--tracks", "3-1"}, 2, "runs backwards"},
-             {{"--tracks", "0"}, 2, "must be 1 or more"},
+             {{"--tracks", "0"}, 1, "Track 0 is not on the disc: it has no audio hidden before track 1."},
              {{"--tracks", "1,x"}, 2, "must be a number"},
              {{"--tracks"}, 2, "--tracks needs a value"},
              {{"--title", "1="}, 2, "The title of track 1 is empty"},

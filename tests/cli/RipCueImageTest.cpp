@@ -472,4 +472,25 @@ TEST_F(RipCueImage, WholeDiscAndGapOptionsThatCannotBeMetAreRefused) {
     EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
+// Audio before track 1 is track 0 when it is not silence.
+TEST_F(RipCueImage, AudioHiddenBeforeTrackOneIsTrackZero) {
+    const fs::path dir = Folder("hidden");
+    WriteText(dir / "d.cue", kHiddenAudioSheet);
+    Write(dir / "d.bin", Disc());
+    const TCliResult toc = cli_.Run({"toc", "--image", (dir / "d.cue").string()});
+    ASSERT_EQ(toc.ExitCode, 0) << toc.Err;
+    EXPECT_EQ(toc.Out.substr(0, toc.Out.find('\n') + 1), "[0] - 0:00  Hidden track\n");
+    const TCliResult rip = Rip(dir / "d.cue", dir / "out", "wav", {"--tracks", "0-1", "--test-and-copy"});
+    ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+    EXPECT_TRUE(Audio(dir / "out" / "Hidden track.wav") == Frames(0, 10));
+    EXPECT_TRUE(Audio(dir / "out" / "Track1.wav") == Frames(10, 50));
+
+    WriteText(dir / "silent.cue", "FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    PREGAP 00:00:10\n    INDEX 01 00:00:00\n");
+    const TCliResult silent = cli_.Run({"toc", "--image", (dir / "silent.cue").string()});
+    EXPECT_EQ(silent.Out, "[1] - 0:01\n");
+    const TCliResult refused = Rip(dir / "silent.cue", dir / "none", "wav", {"--tracks", "0"});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Err.find("Track 0 is not on the disc"), std::string::npos) << refused.Err;
+}
+
 }  // namespace
