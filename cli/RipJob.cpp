@@ -399,8 +399,11 @@ std::optional<std::string> TRipJob::HandleEvent(const TRipSessionEvent& event) {
             verification_->RecordCopy(event.Track, state.Copy->Result(), state.FileName, std::nullopt, state.HoldsTrack);
             if (state.Test) verification_->RecordTest(event.Track, state.Test->Result().crc32);
             verified_ = ReportTrack(event.Track) && verified_;
+            ReleaseChecksummers(state);
             return std::nullopt;
         case TRipSessionEvent::TKind::Failed:
+            // Failed only once its read is over, as Done.
+            ReleaseChecksummers(state);
             Say(stderr, label + ": " + event.Message);
             return std::to_string(event.Track) + " failed";
         case TRipSessionEvent::TKind::Stopped:
@@ -411,6 +414,14 @@ std::optional<std::string> TRipJob::HandleEvent(const TRipSessionEvent& event) {
             return std::to_string(event.Track) + " stopped";
     }
     return std::nullopt;
+}
+
+void TRipJob::ReleaseChecksummers(TTrackState& state) {
+    // Each holds windows of the track's edges: kept for every track of a long
+    // disc, they would make memory grow with the disc. A track stopped before
+    // its read was over keeps them, as the reader may still feed them.
+    state.Copy.reset();
+    state.Test.reset();
 }
 
 void TRipJob::UpdateBar() {

@@ -100,6 +100,8 @@ private:
     std::vector<std::string> RunSession(std::vector<TRipSessionTrack> tracks);
     // Returns the summary entry of a track that was not ripped.
     std::optional<std::string> HandleEvent(const TRipSessionEvent& event);
+    // Frees a track's checksummers once the reader is done with them.
+    static void ReleaseChecksummers(TTrackState& state);
     void UpdateBar();
     // Prints a line on `out` without mixing it into the bar.
     void Say(std::FILE* out, const std::string& line);
