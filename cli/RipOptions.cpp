@@ -147,7 +147,7 @@ private:
         else if (name == "--whole-disc")
             options_.Files.WholeDisc = true;
         else if (name == "--cover")
-            options_.CoverFile = Value();
+            options_.CoverFile = options_.Files.CoverFile = Value();
         else if (name == "--no-embed-cover")
             options_.Files.EmbedCover = false;
         else if (name == "--eject")
@@ -161,7 +161,7 @@ private:
         else if (name == "--test-and-copy")
             options_.TestAndCopy = true;
         else if (name == "--deemphasis")
-            options_.Deemphasis = true;
+            options_.Deemphasis = options_.Files.Deemphasis = true;
         else if (name == "--jobs")
             options_.Jobs = ParsePositive(Value(), "--jobs");
         else if (name == "--stop-on-error")

@@ -25,10 +25,10 @@ struct TRipOptions {
     bool AccurateRip = true;
     std::string AccurateRipUrl;  // default: $LORVANE_ACCURATERIP_URL, else the public database
     bool TestAndCopy = false;
-    bool Deemphasis = false;  // undo pre-emphasis on the tracks flagged with it
+    bool Deemphasis = false;  // undo pre-emphasis on the tracks flagged with it (set in Files too)
     TRipMetadataOptions Metadata;
     TRipFileChoices Files;  // Existing is Refuse with --no-overwrite
-    std::string CoverFile;  // --cover; empty for none
+    std::string CoverFile;  // --cover (set in Files too); empty for none
     bool Eject = false;
     int32_t Jobs = 0;  // tracks encoded at once; 0: one per processor core
     bool StopOnError = false;

@@ -150,6 +150,7 @@ std::string CueSheet(const TDiscLayout& disc, const std::string& binName) {
                       track.Signal == TSignal::Data ? "MODE1/2352" : "AUDIO");
         cue += header;
         if (!track.Title.empty()) cue += "    TITLE " + Quoted(track.Title) + "\n";
+        if (track.PreEmphasis) cue += "    FLAGS PRE\n";
         if (track.PregapSectors > 0) cue += "    INDEX 00 " + Msf(sector) + "\n";
         sector += track.PregapSectors;
         cue += "    INDEX 01 " + Msf(sector) + "\n";
@@ -171,7 +172,8 @@ void WriteBin(const std::string& path, const TDiscLayout& disc) {
     int32_t discSector = 0;
     for (std::size_t i = 0; i < disc.Tracks.size() && file; ++i) {
         const TDiscTrack& track = disc.Tracks[i];
-        const std::vector<char> gap(static_cast<std::size_t>(track.PregapSectors) * SectorBytes, 0);
+        std::vector<char> gap(static_cast<std::size_t>(track.PregapSectors) * SectorBytes, 0);
+        SynthesisePregap(track, static_cast<int32_t>(i + 1), 0, track.PregapSectors, gap.data());
         file.write(gap.data(), static_cast<std::streamsize>(gap.size()));
         discSector += track.PregapSectors;
         for (int32_t s = 0; s < track.Sectors && file; ++s, ++discSector) {
@@ -214,6 +216,14 @@ void SynthesiseSectors(const TDiscTrack& track, int32_t trackNumber, int32_t fir
         const int64_t firstSample = static_cast<int64_t>(first + s) * SamplesPerSector;
         for (int32_t i = 0; i < SamplesPerSector; ++i) AudioSample(track, trackNumber, firstSample + i, out + 4 * i);
     }
+}
+
+void SynthesisePregap(const TDiscTrack& track, int32_t trackNumber, int32_t first, int32_t count, char* out) {
+    TDiscTrack gap;
+    gap.Signal = track.PregapSignal;
+    gap.Sectors = track.PregapSectors;
+    // Seeded apart from the track, so that a gap in the wrong place shows.
+    SynthesiseSectors(gap, trackNumber + 100, first, count, 0, out);
 }
 
 TSignal SignalFromName(const std::string& name) {

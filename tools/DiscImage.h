@@ -2,8 +2,8 @@
 // for the demo disc, the tests and the benchmarks.
 //
 // Layout of the .bin: raw 2352-byte sectors, one track after another. A
-// track's optional pregap is stored in the file (as INDEX 00, silence) before
-// its INDEX 01, as an exact copy of a disc holds it. The .bin has the base
+// track's optional pregap is stored in the file (as INDEX 00; silence unless
+// it is given a signal) before its INDEX 01, as an exact copy of a disc holds it. The .bin has the base
 // name of the .cue.
 #pragma once
 
@@ -30,6 +30,9 @@ struct TDiscTrack {
     int32_t Sectors = 0;        // from INDEX 01 to the next track's INDEX 00 (or the end)
     int32_t PregapSectors = 0;  // stored before INDEX 01 as INDEX 00
     std::string Title;          // CD-TEXT title; empty for none
+    // What the pregap holds: silence, or audio (before track 1: a hidden track).
+    TSignal PregapSignal = TSignal::Silence;
+    bool PreEmphasis = false;  // FLAGS PRE: mastered with pre-emphasis
 };
 
 struct TDiscLayout {
@@ -53,6 +56,10 @@ std::vector<int32_t> TrackStartSectors(const TDiscLayout& disc);
 // used by the headers of data sectors.
 void SynthesiseSectors(const TDiscTrack& track, int32_t trackNumber, int32_t first, int32_t count,
                        int32_t discSector, char* out);
+
+// The bytes of sectors [first, first + count) of the pregap of track
+// `trackNumber`, counted from its INDEX 00.
+void SynthesisePregap(const TDiscTrack& track, int32_t trackNumber, int32_t first, int32_t count, char* out);
 
 // Parses a signal name ("silence", "tone", "noise", "fullscale", "chords",
 // "data"); throws std::invalid_argument for another.

@@ -17,10 +17,12 @@ constexpr const char* Usage =
     "Writes OUTPUT.cue and OUTPUT.bin with one track per TRACK argument; or lists\n"
     "IMAGE.cue in the CD-ripper settings file CDR.INI under [Images], once.\n"
     "\n"
-    "TRACK is SIGNAL:LENGTH[:pregap=LENGTH][:title=TEXT]\n"
+    "TRACK is SIGNAL:LENGTH[:pregap=LENGTH][:gap=SIGNAL][:title=TEXT][:pre]\n"
     "  SIGNAL  silence, tone, noise, fullscale, chords (audio) or data (MODE1/2352)\n"
     "  LENGTH  a number of sectors (75 a second), or seconds with an s: 30s\n"
-    "A pregap is stored in the file as silence under INDEX 00.\n"
+    "A pregap is stored in the file under INDEX 00, as silence unless gap= names\n"
+    "its signal (before track 1: audio hidden before it). pre flags the track as\n"
+    "mastered with pre-emphasis (FLAGS PRE).\n"
     "\n"
     "Example: lorvane-mkdisc demo.cue chords:30s chords:25s:pregap=150 data:300\n";
 
@@ -46,6 +48,10 @@ discimage::TDiscTrack ParseTrack(const std::string& argument) {
     for (std::size_t i = 2; i < parts.size(); ++i) {
         if (parts[i].rfind("pregap=", 0) == 0)
             track.PregapSectors = ParseLength(parts[i].substr(7));
+        else if (parts[i].rfind("gap=", 0) == 0)
+            track.PregapSignal = discimage::SignalFromName(parts[i].substr(4));
+        else if (parts[i] == "pre")
+            track.PreEmphasis = true;
         else if (parts[i].rfind("title=", 0) == 0)
             track.Title = parts[i].substr(6);
         else

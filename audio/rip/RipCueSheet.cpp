@@ -8,6 +8,7 @@
 #include "naming/M3uPlaylist.h"
 #include "naming/SafeName.h"
 #include "naming/TextFile.h"
+#include "rip/HiddenTrack.h"
 
 namespace fs = std::filesystem;
 
@@ -43,12 +44,12 @@ cue::CueSheet DiscSheet(const TRipDiscStructure& structure, const TDiscTagValues
 }
 
 // The track's header: number, flags, ISRC and text; no index yet.
-cue::CueTrack TrackHeader(const TRipDiscStructure& structure, const TRipFile& file) {
+cue::CueTrack TrackHeader(const TRipDiscStructure& structure, const TRipFile& file, bool deemphasised = false) {
     const auto index = static_cast<std::size_t>(file.Track - 1);
     const CR_TRACKINFO& info = structure.Tracks[index];
     cue::CueTrack track;
     track.number = file.Track;
-    track.preEmphasis = info.PreEmphasis != 0;
+    track.preEmphasis = info.PreEmphasis != 0 && !deemphasised;
     track.copyPermitted = info.CopyPermitted != 0;
     track.fourChannel = info.FourChannel != 0;
     track.isrc = structure.Isrcs[index].empty() ? file.Tags.Isrc : structure.Isrcs[index];
@@ -68,12 +69,22 @@ void WriteSheetOnce(const fs::path& path, const std::string& text, const TRipFil
 }  // namespace
 
 std::string RipCueSheetText(const TRipDiscStructure& structure, const std::vector<TRipFile>& files,
-                            const TDiscTagValues& disc, const fs::path& folder, TRipGapMode gaps) {
+                            const TDiscTagValues& disc, const fs::path& folder, TRipGapMode gaps,
+                            bool deemphasised) {
     cue::CueSheet sheet = DiscSheet(structure, disc);
+    const auto addFile = [&](const TRipFile& file) {
+        const fs::path name = fs::relative(file.FinalPath, folder);
+        sheet.files.push_back({(name.empty() ? file.FinalPath.filename() : name).generic_string(),
+                               FileTypeOf(file.FinalPath)});
+    };
+    // The hidden track's file holds everything before track 1's INDEX 01: it
+    // is named as the file of track 1's INDEX 00, as a disc image would be.
+    const auto hidden = std::find_if(files.begin(), files.end(),
+                                     [](const TRipFile& file) { return file.Track == kHiddenTrack && Written(file); });
     int32_t previousTrack = 0;  // the track whose file the sheet named last
     for (const TRipFile& file : files) {
         if (!Written(file) || !structure.IsAudio(file.Track)) continue;
-        cue::CueTrack track = TrackHeader(structure, file);
+        cue::CueTrack track = TrackHeader(structure, file, deemphasised);
         const int32_t start = structure.Start(file.Track);
         const int32_t gap = structure.GapSectors(file.Track);
         const TSectorRange sectors = TrackFileSectors(structure, file.Track, gaps);
@@ -81,15 +92,16 @@ std::string RipCueSheetText(const TRipDiscStructure& structure, const std::vecto
         // that track was ripped; otherwise no file holds it.
         const bool gapInPreviousFile =
             gaps == TRipGapMode::Appended && previousTrack == file.Track - 1 && !sheet.files.empty();
-        if (gap > 0 && gapInPreviousFile) {
+        if (file.Track == 1 && hidden != files.end()) {
+            addFile(*hidden);
+            track.indexes.push_back({0, FileIndex(sheet), 0});
+        } else if (gap > 0 && gapInPreviousFile) {
             const int32_t previousFileStart = TrackFileSectors(structure, previousTrack, gaps).First;
             track.indexes.push_back({0, FileIndex(sheet), structure.GapStart(file.Track) - previousFileStart});
         } else if (sectors.First >= start) {
             track.pregapFrames = gap;
         }
-        const fs::path name = fs::relative(file.FinalPath, folder);
-        sheet.files.push_back({(name.empty() ? file.FinalPath.filename() : name).generic_string(),
-                               FileTypeOf(file.FinalPath)});
+        addFile(file);
         if (sectors.First < start) track.indexes.push_back({0, FileIndex(sheet), 0});
         track.indexes.push_back({1, FileIndex(sheet), start - sectors.First});
         sheet.tracks.push_back(std::move(track));
@@ -105,7 +117,7 @@ void WriteRipCueSheet(const TRipDiscStructure& structure, const std::vector<TRip
         if (Written(file)) paths.push_back(file.FinalPath);
     if (paths.empty()) return;
     const fs::path folder = CommonFolder(paths);
-    const std::string text = RipCueSheetText(structure, files, disc, folder, choices.Gaps);
+    const std::string text = RipCueSheetText(structure, files, disc, folder, choices.Gaps, choices.Deemphasis);
     if (text.empty()) return;
     const std::optional<std::string> name =
         SafeName(disc.Album.empty() ? std::string("Disc") : disc.Album, choices.SafeNames, kMaxNameBytes - 9);

@@ -2,7 +2,9 @@
 // track's ISRC and flags, and the titles and performers the rip was tagged
 // with. For tracks ripped one file each it names one FILE per track and puts
 // each gap where the rip put it: at the end of the previous track's file, at
-// the start of the track's own, or (left out) as a PREGAP no file holds. For
+// the start of the track's own, or (left out) as a PREGAP no file holds; the
+// hidden track's file (track 0), when ripped with track 1, holds track 1's
+// INDEX 00, so the sheet keeps the audio before track 1 where it was. For
 // a whole-disc rip it names the one file, with every track's INDEX 00 and 01
 // in it. Opened as a disc image, the sheet gives back the ripped tracks as
 // they were ripped.
@@ -17,9 +19,12 @@
 
 // The sheet's text for the ripped `files` (in track order; those not
 // written are left out) of the disc `structure`, named by their file names
-// relative to `folder`, with the gaps where `gaps` put them.
+// relative to `folder`, with the gaps where `gaps` put them; `deemphasised`:
+// the files of tracks with pre-emphasis were de-emphasised, so the sheet
+// does not flag them.
 std::string RipCueSheetText(const TRipDiscStructure& structure, const std::vector<TRipFile>& files,
-                            const TDiscTagValues& disc, const std::filesystem::path& folder, TRipGapMode gaps);
+                            const TDiscTagValues& disc, const std::filesystem::path& folder, TRipGapMode gaps,
+                            bool deemphasised = false);
 
 // Writes the sheet as ALBUM.cue (or "Disc.cue") in the folder the written
 // files share; an existing sheet is replaced only under the Overwrite

@@ -27,11 +27,17 @@ struct TRipFileChoices {
     TSafeNamePreset SafeNames = TSafeNamePreset::Portable;
     TExistingFilePolicy Existing = TExistingFilePolicy::Overwrite;
     bool EmbedCover = true;
+    // A picture (JPEG or PNG) the user chose as the front cover, used instead
+    // of a looked-up one; empty for none.
+    std::string CoverFile;
     bool Playlist = false;
     bool CueSheet = false;  // a cue sheet of the ripped files beside them (RipCueSheet.h)
     TRipGapMode Gaps = TRipGapMode::Appended;  // where each track's gap goes
     // One file of the whole disc with its cue sheet, instead of a file a track.
     bool WholeDisc = false;
+    // Tracks flagged with pre-emphasis are ripped through the de-emphasis
+    // filter; their cue sheet entries then lose the flag.
+    bool Deemphasis = false;
 };
 
 // One track of the queue, as the caller knows it.

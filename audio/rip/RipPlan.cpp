@@ -5,11 +5,19 @@
 
 namespace {
 
+std::shared_ptr<const TCoverArt> UserCover(const std::string& file) {
+    try {
+        return std::make_shared<const TCoverArt>(LoadCoverArt(file));
+    } catch (const EACSException& e) {
+        throw ECoverPicture(e.what());
+    }
+}
+
 TDiscTagValues PlannedDiscTags(const TRipPlanRequest& request) {
     TDiscTagValues disc = HasMetadata(request.Found) ? DiscTagsFromMetadata(request.Found, request.AudioTrackCount)
                                                      : DiscTagsFor(request.TagChoice, request.AudioTrackCount);
     if (!request.TagChoice.Album.empty()) disc.Album = request.TagChoice.Album;
-    disc.Cover = request.Cover;
+    disc.Cover = request.Files.CoverFile.empty() ? request.Cover : UserCover(request.Files.CoverFile);
     return disc;
 }
 

@@ -12,6 +12,7 @@
 
 #include "metadata/CoverArtClient.h"
 #include "metadata/DiscMetadata.h"
+#include "pipeline/EACSException.h"
 #include "rip/RipFiles.h"
 
 struct TRipPlanRequest {
@@ -21,8 +22,9 @@ struct TRipPlanRequest {
     metadata::DiscMetadata Found;          // the disc's CD-TEXT and chosen release, the user's edits over them
     int32_t AudioTrackCount = 0;
     TTagChoice TagChoice;
-    TRipFileChoices Files;
-    // The user's picture, else the release's front cover; nullptr for none.
+    TRipFileChoices Files;  // Files.CoverFile, when set, is the cover
+    // The release's front cover (or a picture the caller loaded itself);
+    // nullptr for none.
     std::shared_ptr<const TCoverArt> Cover;
 };
 
@@ -31,10 +33,18 @@ struct TRipPlan {
     std::vector<TRipFile> Files;
 };
 
+// The user's cover picture (TRipFileChoices::CoverFile) that cannot be read
+// or is neither JPEG nor PNG.
+class ECoverPicture : public EACSException {
+public:
+    using EACSException::EACSException;
+};
+
 // The disc's values come from what was found when there is anything, else
 // from the ID3 choice; an album typed into the settings wins over a found
-// one. Each track's tags are the ID3 choice's with the found values filling
-// what it leaves empty. Throws what PlanRipFiles throws.
+// one, and the user's cover picture over the request's cover. Each track's
+// tags are the ID3 choice's with the found values filling what it leaves
+// empty. Throws ECoverPicture and what PlanRipFiles throws.
 TRipPlan PlanRip(const TRipPlanRequest& request);
 
 struct TWholeDiscPlan {
@@ -45,7 +55,7 @@ struct TWholeDiscPlan {
 
 // A whole-disc rip: the disc's values as PlanRip decides them, the one file
 // named after the album (PlanWholeDiscFile), and the tracks' tags as PlanRip
-// would tag their files. Throws what PlanWholeDiscFile throws.
+// would tag their files. Throws ECoverPicture and what PlanWholeDiscFile throws.
 TWholeDiscPlan PlanWholeDiscRip(const TRipPlanRequest& request);
 
 // A looked-up image as a cover for the tags, or nullptr when it is neither

@@ -331,7 +331,10 @@ TEST_F(RipCueImage, DeemphasisFiltersOnlyTheTracksFlaggedWithPreEmphasis) {
         EXPECT_EQ(result.ExitCode, 0) << result.Err;
     };
     const fs::path out = dir / "out";
-    rip(out, {"--format", "wav,flac", "--deemphasis"});
+    rip(out, {"--format", "wav,flac", "--deemphasis", "--cue"});
+    // The files are no longer pre-emphasised: their sheet does not say they are.
+    const auto sheet = ReadWholeFile((out / "Disc.cue").string());
+    EXPECT_EQ(std::string(sheet.begin(), sheet.end()).find("FLAGS"), std::string::npos);
     std::vector<char> expected = Frames(50, 100);
     TDeemphasis().Process(reinterpret_cast<int16_t*>(expected.data()), expected.size() / 4);
     EXPECT_TRUE(Audio(out / "Track1.wav") == Frames(0, 50));
@@ -491,6 +494,31 @@ TEST_F(RipCueImage, AudioHiddenBeforeTrackOneIsTrackZero) {
     const TCliResult refused = Rip(dir / "silent.cue", dir / "none", "wav", {"--tracks", "0"});
     EXPECT_EQ(refused.ExitCode, 1);
     EXPECT_NE(refused.Err.find("Track 0 is not on the disc"), std::string::npos) << refused.Err;
+}
+
+// The hidden track ripped with the others: the sheet names its file for
+// track 1's INDEX 00, so that reopened it gives back track 0 too.
+TEST_F(RipCueImage, TheSheetOfARipWithTheHiddenTrackReopensToIt) {
+    const fs::path dir = Folder("hidden-cue");
+    WriteText(dir / "d.cue", kHiddenAudioSheet);
+    Write(dir / "d.bin", Disc());
+    const TCliResult rip = Rip(dir / "d.cue", dir / "out", "wav", {"--tracks", "0-3", "--cue"});
+    ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+    const auto sheet = ReadWholeFile((dir / "out" / "Disc.cue").string());
+    EXPECT_EQ(std::string(sheet.begin(), sheet.end()),
+              "CATALOG 5060012345678\r\nFILE \"Hidden track.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"Track1\"\r\n"
+              "    ISRC GBXYZ2400005\r\n    INDEX 00 00:00:00\r\nFILE \"Track1.wav\" WAVE\r\n    INDEX 01 00:00:00\r\n"
+              "  TRACK 02 AUDIO\r\n    TITLE \"Track2\"\r\n    FLAGS DCP PRE\r\n    INDEX 00 00:00:30\r\n"
+              "FILE \"Track2.wav\" WAVE\r\n    INDEX 01 00:00:00\r\n"
+              "FILE \"Track3.wav\" WAVE\r\n  TRACK 03 AUDIO\r\n    TITLE \"Track3\"\r\n    INDEX 01 00:00:00\r\n");
+
+    const fs::path again = dir / "again";
+    const TCliResult reopened = Rip(dir / "out" / "Disc.cue", again, "wav", {"--tracks", "0-3"});
+    ASSERT_EQ(reopened.ExitCode, 0) << reopened.Err;
+    EXPECT_TRUE(Audio(again / "Hidden track.wav") == Frames(0, 10));
+    const std::vector<std::vector<char>> tracks{Frames(10, 50), Frames(50, 80), Frames(80, 100)};
+    for (std::size_t track = 0; track < tracks.size(); ++track)
+        EXPECT_TRUE(Audio(again / ("Track" + std::to_string(track + 1) + ".wav")) == tracks[track]) << track + 1;
 }
 
 }  // namespace
