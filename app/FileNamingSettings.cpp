@@ -40,6 +40,11 @@ TRipFileChoices ReadFileChoices() {
     if (ReadBoolSetting(QString::fromLatin1(SettingKey::RefuseOverwrite))) choices.Existing = TExistingFilePolicy::Refuse;
     choices.Playlist = StoredFlag(SettingKey::WritePlaylist, false);
     choices.EmbedCover = StoredFlag(SettingKey::EmbedCover, true);
+    choices.CoverFile = StoredText(SettingKey::CoverFile).value_or("");
+    choices.CueSheet = StoredFlag(SettingKey::CueSheet, false);
+    if (const auto text = StoredText(SettingKey::Gaps)) choices.Gaps = RipGapModeFromName(*text).value_or(choices.Gaps);
+    choices.WholeDisc = StoredFlag(SettingKey::WholeDisc, false);
+    choices.Deemphasis = StoredFlag(SettingKey::Deemphasis, false);
     return choices;
 }
 
@@ -52,4 +57,9 @@ void WriteFileChoices(const TRipFileChoices& choices) {
                      QString::fromLatin1(ExistingFilePolicyName(choices.Existing)));
     WriteFlag(SettingKey::WritePlaylist, choices.Playlist);
     WriteFlag(SettingKey::EmbedCover, choices.EmbedCover);
+    WriteSetting(QString::fromLatin1(SettingKey::CoverFile), QString::fromStdString(choices.CoverFile));
+    WriteFlag(SettingKey::CueSheet, choices.CueSheet);
+    WriteSetting(QString::fromLatin1(SettingKey::Gaps), QString::fromLatin1(RipGapModeName(choices.Gaps)));
+    WriteFlag(SettingKey::WholeDisc, choices.WholeDisc);
+    WriteFlag(SettingKey::Deemphasis, choices.Deemphasis);
 }

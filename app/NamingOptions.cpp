@@ -1,5 +1,6 @@
 #include "NamingOptions.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <algorithm>
 #include <QComboBox>
@@ -7,7 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "DarkTheme.h"
 #include "NamedWidgets.h"
+#include "UserDialogs.h"
+#include "tags/CoverArt.h"
 
 namespace {
 
@@ -35,14 +39,16 @@ const TExistingFilePolicy kPolicies[] = {TExistingFilePolicy::Refuse, TExistingF
 
 }  // namespace
 
-TNamingOptions::TNamingOptions(QWidget* parent)
+TNamingOptions::TNamingOptions(TUserDialogs& dialogs, QWidget* parent)
     : QGroupBox(QStringLiteral("Files"), parent),
+      dialogs_(dialogs),
       edtNameTemplate_(new QLineEdit),
       lblNameExample_(new QLabel),
       cbSafeNames_(new QComboBox),
       cbExistingFiles_(new QComboBox),
       chkPlaylist_(NamedCheckBox(QStringLiteral("Write a playlist (M3U8)"), QStringLiteral("chkPlaylist"))),
-      chkEmbedCover_(NamedCheckBox(QStringLiteral("Embed the cover in the files"), QStringLiteral("chkEmbedCover"))) {
+      chkEmbedCover_(NamedCheckBox(QStringLiteral("Embed the cover in the files"), QStringLiteral("chkEmbedCover"))),
+      edtCoverPicture_(new QLineEdit) {
     setObjectName(QStringLiteral("grpFiles"));
     edtNameTemplate_->setObjectName(QStringLiteral("edtNameTemplate"));
     edtNameTemplate_->setToolTip(QStringLiteral(
@@ -56,6 +62,15 @@ TNamingOptions::TNamingOptions(QWidget* parent)
     cbExistingFiles_->addItems({QStringLiteral("Refuse the rip"), QStringLiteral("Skip the track"),
                                 QStringLiteral("Add \" (2)\""), QStringLiteral("Overwrite")});
 
+    edtCoverPicture_->setObjectName(QStringLiteral("edtCoverPicture"));
+    edtCoverPicture_->setPlaceholderText(QStringLiteral("the release's front cover"));
+    edtCoverPicture_->setToolTip(QStringLiteral("A JPEG or PNG picture used as the cover instead of a looked-up one"));
+    QAction* browse = edtCoverPicture_->addAction(ThemeIcon("document-open", QStyle::SP_DialogOpenButton),
+                                                  QLineEdit::TrailingPosition);
+    browse->setObjectName(QStringLiteral("btnBrowseCover"));
+    browse->setToolTip(QStringLiteral("Choose the cover picture"));
+    connect(browse, &QAction::triggered, this, &TNamingOptions::BrowseCoverPicture);
+
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("Name:"), edtNameTemplate_);
     form->addRow(QString(), lblNameExample_);
@@ -63,6 +78,7 @@ TNamingOptions::TNamingOptions(QWidget* parent)
     form->addRow(QStringLiteral("Existing file:"), cbExistingFiles_);
     form->addRow(chkPlaylist_);
     form->addRow(chkEmbedCover_);
+    form->addRow(QStringLiteral("Cover picture:"), edtCoverPicture_);
 
     connect(edtNameTemplate_, &QLineEdit::textChanged, this, &TNamingOptions::UpdateExample);
     connect(cbSafeNames_, &QComboBox::currentIndexChanged, this, &TNamingOptions::UpdateExample);
@@ -78,6 +94,7 @@ void TNamingOptions::Show(const TRipFileChoices& choices) {
     SetExistingPolicy(choices.Existing);
     chkPlaylist_->setChecked(choices.Playlist);
     chkEmbedCover_->setChecked(choices.EmbedCover);
+    edtCoverPicture_->setText(QString::fromStdString(choices.CoverFile));
     UpdateExample();
 }
 
@@ -88,6 +105,8 @@ TRipFileChoices TNamingOptions::Choices() const {
     choices.Existing = ExistingPolicy();
     choices.Playlist = chkPlaylist_->isChecked();
     choices.EmbedCover = chkEmbedCover_->isChecked();
+    choices.CoverFile = edtCoverPicture_->text().trimmed().toStdString();
+    if (!choices.CoverFile.empty()) LoadCoverArt(choices.CoverFile);  // refuses what no rip could use
     return choices;
 }
 
@@ -96,6 +115,11 @@ TExistingFilePolicy TNamingOptions::ExistingPolicy() const { return kPolicies[st
 void TNamingOptions::SetExistingPolicy(TExistingFilePolicy policy) {
     cbExistingFiles_->setCurrentIndex(
         static_cast<int>(std::find(std::begin(kPolicies), std::end(kPolicies), policy) - std::begin(kPolicies)));
+}
+
+void TNamingOptions::BrowseCoverPicture() {
+    const QString picture = dialogs_.PickPicture(window());
+    if (!picture.isEmpty()) edtCoverPicture_->setText(picture);
 }
 
 void TNamingOptions::UpdateExample() {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "DiscLookupSettings.h"
+#include "DiscStructureOptions.h"
 #include "FileNamingSettings.h"
 #include "NamingOptions.h"
 #include "NamedWidgets.h"
@@ -60,7 +61,8 @@ TfrmOP::TfrmOP(TUserDialogs& dialogs, TOffsetDrive drive, QWidget* parent)
       edtGnudbUrl_(new QLineEdit),
       edtGnudbEmail_(new QLineEdit),
       edtCoverArtUrl_(new QLineEdit),
-      files_(new TNamingOptions),
+      files_(new TNamingOptions(dialogs)),
+      structure_(new TDiscStructureOptions),
       chkAccurateRip_(NamedCheckBox(QStringLiteral("Check rips with AccurateRip"), QStringLiteral("chkAccurateRip"))),
       edtAccurateRipUrl_(new QLineEdit),
       chkTestAndCopy_(NamedCheckBox(QStringLiteral("Test && Copy (read every track twice)"),
@@ -124,6 +126,7 @@ TfrmOP::TfrmOP(TUserDialogs& dialogs, TOffsetDrive drive, QWidget* parent)
     auto* left = new QVBoxLayout;
     left->addWidget(group);
     left->addWidget(lookup);
+    left->addWidget(structure_);
     auto* right = new QVBoxLayout;
     right->addWidget(BuildVerificationGroup());
     right->addWidget(files_);
@@ -269,7 +272,9 @@ void TfrmOP::LoadFromStore() {
         edtAccurateRipUrl_->setEnabled(verification.AccurateRip);
         chkTestAndCopy_->setChecked(verification.TestAndCopy);
         edtCoverArtUrl_->setText(lookup.CoverArtUrl);
-        files_->Show(ReadFileChoices());
+        const TRipFileChoices files = ReadFileChoices();
+        files_->Show(files);
+        structure_->Show(files);
         UpdateSliderEnabled();
         if (chkAutoCPU_->isChecked()) return;  // the slider stays at 1
 
@@ -296,7 +301,8 @@ void TfrmOP::Save() {
         WriteBoolSetting(SettingKey::SaveTitle, chkSaveTitle_->isChecked());
         WriteBoolSetting(SettingKey::AutoCPU, chkAutoCPU_->isChecked());
         WriteBoolSetting(SettingKey::AutoWizard, chkWizard_->isChecked());
-        const TRipFileChoices files = files_->Choices();  // refuses a template that is not valid
+        TRipFileChoices files = files_->Choices();  // refuses a template or a picture that cannot be used
+        structure_->ApplyTo(files);
         WriteBoolSetting(SettingKey::RefuseOverwrite, chkOverRide_->isChecked());
         WriteSetting(SettingKey::CpuInterval, QString::number(tbCPUage_->value()));
         WriteDiscLookupChoices({chkLookUpOnline_->isChecked(), edtMusicBrainzUrl_->text(), edtGnudbUrl_->text(),

@@ -3,7 +3,9 @@
 // disc lookup (online or not, the servers, gnudb's e-mail address) and rip
 // verification (AccurateRip on or off and its address, Test & Copy, and the
 // read offset of the chosen drive with its "Detect" button), the files of a
-// rip (TNamingOptions), and the rip session (RipSessionGroup.h).
+// rip (TNamingOptions), the disc's structure in them (TDiscStructureOptions:
+// cue sheet, gaps, whole disc, de-emphasis) and the rip session
+// (RipSessionGroup.h).
 // It reads the settings store once, when it is created, and writes it on
 // "Save". It is created once and only hidden when closed, so it shows the
 // choices as the user last left them, saved or not; the read offset is read
@@ -27,6 +29,7 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class TCDIn;
+class TDiscStructureOptions;
 class TNamingOptions;
 class TRipSessionGroup;
 class TUserDialogs;
@@ -76,6 +79,7 @@ private:
     QLineEdit* edtGnudbEmail_;
     QLineEdit* edtCoverArtUrl_;
     TNamingOptions* files_;
+    TDiscStructureOptions* structure_;
     QCheckBox* chkAccurateRip_;
     QLineEdit* edtAccurateRipUrl_;
     QCheckBox* chkTestAndCopy_;

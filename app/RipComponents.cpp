@@ -39,7 +39,7 @@ TRipComponents::TRipComponents(TCDRipBinding& binding, const std::string& progra
 
     TestPass.SetInput(&Tap);
     for (const TOutputFormat& format : formats_) {
-        format.Writer->SetInput(&Tap);
+        format.Writer->SetInput(&Deemphasis);
         format.Writer->SetSuspendWhenIdle(true);
     }
 }

@@ -1,6 +1,7 @@
 // The components of the main window, created with it and living as long as
 // it: the CD input shared by the writers, the tap through which they read it
-// (so that every rip is checksummed on its way), the CD player, the test
+// (so that every rip is checksummed on its way), the file's window of the
+// read and the de-emphasis filter after it, the CD player, the test
 // pass of Test & Copy, and the writer of each output format of the rip
 // step's format table, made with its design values. Creating them loads their libraries; a missing one raises its
 // "could not be loaded" error here.
@@ -12,6 +13,8 @@
 
 #include "cd/ACS_CDROM.h"
 #include "cd/CDPlayer.h"
+#include "dsp/DeemphasisInput.h"
+#include "rip/PcmWindow.h"
 #include "writers/ACS_FLAC.h"
 #include "writers/ACS_LAME.h"
 #include "writers/ACS_MAC.h"
@@ -49,8 +52,14 @@ public:
     // Declared first: the writers read from it and are destroyed before it,
     // and the player asks it what each drive number reads.
     TCDIn ReadCDIn;
-    // What the writers and the test pass read: the CD input, unchanged.
+    // What the test pass reads, and the writers through the two below: the
+    // CD input, unchanged, shown to the rip's checksums on its way.
     TPcmTap Tap{ReadCDIn};
+    // The part of the read that goes into the file (a track read with its
+    // gap moved holds more than the file); everything while no window is set.
+    TPcmWindowInput FileWindow{Tap};
+    // What the writers read: the file's audio, de-emphasised while switched on.
+    TDeemphasisInput Deemphasis{FileWindow};
     TCDPlayer CDPlayer1;
     // Reads a track only to checksum it (the first read of Test & Copy).
     TTestPassOutput TestPass;

@@ -18,7 +18,9 @@
 #include "SettingsStore.h"
 #include "cd/TrackTime.h"
 #include "pipeline/FileLock.h"
+#include "rip/HiddenTrack.h"
 #include "rip/MetadataTags.h"
+#include "rip/RipCueSheet.h"
 #include "rip/RipStep.h"
 #include "rip/TrackTitle.h"
 
@@ -78,17 +80,28 @@ void TRipController::RipNextQueued() {
 
 void TRipController::FinishQueue() {
     if (plan_) {
-        try {
-            WriteRipExtras(plan_->Plan.Files, plan_->Plan.Disc, plan_->Choices);
-        } catch (const EACSException& e) {
-            ShowError(QString::fromStdString(e.what()));
-        }
+        WriteQueueExtras(*plan_);
         plan_.reset();
     }
     view_.SetBusy(false);
     verifier_.RipEnded(true);
     dialogs_.Inform(view_.Window, QStringLiteral("Finished"), FinishedText);
     if (ReadBoolSetting(SettingKey::EjectCD)) components_.ReadCDIn.Eject();
+}
+
+void TRipController::WriteQueueExtras(const TQueuePlan& plan) {
+    QStringList problems;
+    try {
+        WriteRipExtras(plan.Plan.Files, plan.Plan.Disc, plan.Choices);
+    } catch (const EACSException& e) {
+        problems << QString::fromStdString(e.what());
+    }
+    try {
+        if (plan.Choices.CueSheet) WriteRipCueSheet(plan.Structure, plan.Plan.Files, plan.Plan.Disc, plan.Choices);
+    } catch (const EACSException& e) {
+        problems << QString::fromStdString(e.what());
+    }
+    if (!problems.isEmpty()) ShowError(problems.join(QLatin1Char(' ')));
 }
 
 bool TRipController::ValidateRip() {
@@ -141,6 +154,8 @@ bool TRipController::PlanQueue() {
         dialogs_.Inform(view_.Window, QStringLiteral("Same file name"), SameNameText);
     } catch (const ETargetClash& e) {
         dialogs_.Inform(view_.Window, QStringLiteral("Same file name"), QString::fromStdString(e.what()));
+    } catch (const ECoverPicture& e) {
+        dialogs_.Inform(view_.Window, QStringLiteral("Cover picture"), QString::fromStdString(e.what()));
     } catch (const EACSException& e) {
         // A name that cannot be made safe, or a template that no longer parses.
         dialogs_.Inform(view_.Window, QStringLiteral("Title"), QString::fromStdString(e.what()));
@@ -163,8 +178,8 @@ std::shared_ptr<TRipController::TQueuePlan> TRipController::MakePlan(const TOutp
         const int track = grid.TrackNumberOfRow(row);
         const std::string title = grid.Title(row).toStdString();
         request.Tracks.push_back({track, title, {}});
-        // The grid's title is the one tagged.
-        if (found && request.Found.Track(track).title.value != title)
+        // The grid's title is the one tagged (the hidden track is no track of the release).
+        if (found && track != kHiddenTrack && request.Found.Track(track).title.value != title)
             request.Found.TrackForEdit(track).title = {title, metadata::Source::User};
     }
     TCDIn& cd = components_.ReadCDIn;
@@ -178,6 +193,8 @@ std::shared_ptr<TRipController::TQueuePlan> TRipController::MakePlan(const TOutp
     plan->Plan = PlanRip(request);
     plan->Titles = TitlesForLog(request.Found);
     plan->Format = &format;
+    plan->Structure = ReadDiscStructure(cd);
+    plan->HiddenTrack = view_.Page->HiddenTrack();
     return plan;
 }
 
@@ -211,14 +228,14 @@ void TRipController::RipTrack(int track) {
     view_.ErrorLabel->hide();
     verifier_.Prepare(folder);
     verifier_.SetTitles(plan_->Titles);
-    if (!verifier_.TestAndCopy()) {
+    // The hidden track is read once: no database knows it.
+    if (!verifier_.TestAndCopy() || track == kHiddenTrack) {
         StartCopyPass(track);
         return;
     }
     verifier_.BeginPass(track, TRipVerifier::Pass::Test);
-    TCDIn& cd = components_.ReadCDIn;
-    cd.SetStartTrack(track);
-    cd.SetEndTrack(track);
+    // The test pass reads the track's own sectors, as its checksums count it.
+    PointAtTrack(components_.ReadCDIn, track, std::nullopt);
     components_.TestPass.Run();
     // As for a writer below: recorded once the run is on.
     currentWriter_ = &components_.TestPass;
@@ -233,16 +250,46 @@ void TRipController::StartCopyPass(int track) {
     TACSFileOut& writer = *plan_->Format->Writer;
 
     ApplyPacing(writer);
-    verifier_.BeginPass(track, TRipVerifier::Pass::Copy);
+    bool fileHoldsTrack = true;
+    const std::optional<TSectorRange> sectors = PrepareCopyRead(track, fileHoldsTrack);
+    TTagChoice tags = TagChoice();
+    if (track == kHiddenTrack) tags.Track = false;  // track 0 is no track number
     StartRipStep(components_.ReadCDIn, writer,
-                 {plan_->Format->Format, track, file->Title, file->PartialPath.string(), TagChoice(), std::nullopt});
+                 {plan_->Format->Format, track, file->Title, file->PartialPath.string(), tags, sectors});
     // Recorded only once the run is on: a writer still busy with a stopped
     // run refuses it, and that run's late events must keep their own row.
     // Every event of this run is queued, so it is handled after this point.
     currentWriter_ = &writer;
     currentFile_ = QString::fromStdString(file->FinalPath.filename().string());
     stopped_ = false;
-    runs_[&writer] = TRun{track, plan_, false};
+    runs_[&writer] = TRun{track, plan_, false, fileHoldsTrack};
+}
+
+std::optional<TSectorRange> TRipController::PrepareCopyRead(int track, bool& fileHoldsTrack) {
+    const TQueuePlan& plan = *plan_;
+    fileHoldsTrack = true;
+    const auto flagged = [&] {
+        const auto index = static_cast<std::size_t>(track - 1);
+        return track >= 1 && index < plan.Structure.Tracks.size() && plan.Structure.Tracks[index].PreEmphasis != 0;
+    };
+    components_.Deemphasis.SetEnabled(plan.Choices.Deemphasis && flagged());
+    if (track == kHiddenTrack) {
+        components_.FileWindow.SetWindow(std::nullopt);
+        verifier_.BeginUncheckedPass();
+        return plan.HiddenTrack;
+    }
+    // Appended gaps are where the disc has them: the file is the track.
+    if (plan.Choices.Gaps == TRipGapMode::Appended || !plan.Structure.IsAudio(track)) {
+        components_.FileWindow.SetWindow(std::nullopt);
+        verifier_.BeginPass(track, TRipVerifier::Pass::Copy);
+        return std::nullopt;
+    }
+    // The read covers the file and the track; each sees its own part of it.
+    const TTrackRead read = TrackReadFor(plan.Structure, track, plan.Choices.Gaps);
+    components_.FileWindow.SetWindow(read.File);
+    verifier_.BeginPass(track, TRipVerifier::Pass::Copy, read.Track);
+    fileHoldsTrack = read.File.Skip == read.Track.Skip && read.File.Keep == read.Track.Keep;
+    return read.Sectors;
 }
 
 bool TRipController::HandleRunFile(TRun& run, bool whole) {
@@ -325,7 +372,8 @@ void TRipController::WriterDone(TACSOutput* writer) {
         return;
     }
     grid.SetStatus(*row, RowStatus::Done);
-    if (writer == currentWriter_) verifier_.TrackCopied(grid.TrackNumberOfRow(*row), currentFile_);
+    if (writer == currentWriter_ && run.Track != kHiddenTrack)
+        verifier_.TrackCopied(run.Track, currentFile_, run.FileHoldsTrack);
     // After "Stop" (or for an earlier writer's late event) the queue stays idle.
     if (writer == currentWriter_ && !stopped_) timer_.start();
 }

@@ -6,9 +6,13 @@
 // writer of the chosen format into the file's temporary name. The writer's
 // events then drive the row's progress and status; a track finished at 100
 // per cent is tagged and renamed, and arms a one-second one-shot timer whose
-// tick rips the next row of the plan, until none is left: then the playlist
-// and the cover are written beside the files and "Convert was finished!" is
-// shown.
+// tick rips the next row of the plan, until none is left: then the playlist,
+// the cover and (when chosen) the cue sheet are written beside the files and
+// "Convert was finished!" is shown. Each file holds its track with the gap
+// where the options put it (the read then covers both the track and the
+// file, and the checksums see only the track); the hidden track (track 0) is
+// read from the sectors before track 1 and not checked; tracks flagged with
+// pre-emphasis are de-emphasised when the options say so.
 // With Test & Copy each track is first read by the test pass ("Testing"),
 // then copied. Every pass is checksummed for the rip's verification
 // (RipVerifier.h).
@@ -32,6 +36,7 @@
 #include <set>
 
 #include "RipVerifier.h"
+#include "rip/RipDiscStructure.h"
 #include "rip/RipPlan.h"
 
 class QLabel;
@@ -92,6 +97,8 @@ private:
         TRipFileChoices Choices;
         const TOutputFormat* Format = nullptr;
         verify::RipLogTitles Titles;  // where the titles came from, for the rip log
+        TRipDiscStructure Structure;  // the gaps each file's read is planned from, and the cue sheet's facts
+        std::optional<TSectorRange> HiddenTrack;  // the sectors of track 0, when the disc has it
         const TRipFile* FileOf(int track) const;
     };
     // One run of a writer: its track, and whether its file was dealt with.
@@ -99,6 +106,7 @@ private:
         int Track = 0;
         std::shared_ptr<const TQueuePlan> Plan;
         bool FileHandled = false;
+        bool FileHoldsTrack = true;  // false: the file has the track's gap elsewhere
     };
 
     bool ValidateRip();
@@ -116,8 +124,16 @@ private:
     std::optional<int> NextQueuedRow() const;
     bool IsQueued(int row) const;
     void RipTrack(int track);
-    // The read that writes the file (after the test pass, with Test & Copy).
+    // The read that writes the file (after the test pass, with Test & Copy):
+    // the track with its gap where the options put it, or the hidden track,
+    // de-emphasised when chosen and flagged.
     void StartCopyPass(int track);
+    // Points the components at what the copy pass of `track` reads; returns
+    // the sectors when not the track's own, and whether the file holds the
+    // whole track.
+    std::optional<TSectorRange> PrepareCopyRead(int track, bool& fileHoldsTrack);
+    // After the last track: the playlist, the cover and the cue sheet beside the files.
+    void WriteQueueExtras(const TQueuePlan& plan);
     void TestPassDone(int row);
     // Tags and names the file of a finished run, or keeps a stopped run's
     // file as far as it went; false when that failed (then shown).

@@ -19,6 +19,7 @@
 #include "cd/ACS_CDROM.h"
 #include "cd/CDPlayer.h"
 #include "metadata/CdTextMetadata.h"
+#include "rip/HiddenTrack.h"
 #include "rip/MetadataTags.h"
 #include "rip/RipFormat.h"
 #include "rip/TrackTitle.h"
@@ -226,11 +227,31 @@ void TRipPage::ListTracks() {
     edits_ = {};
     showing_ = true;
     grid_->ClearRows();
+    hiddenTrack_.reset();
     const int count = cdIn_.TrackCount();
-    for (int track = 1; track <= count; ++track)
-        grid_->AddTrackRow(QString::fromStdString(TrackTimeText(track, cdIn_.TrackTime(track))));
+    if (count > 0) AddHiddenTrackRow();
+    for (int track = 1; track <= count; ++track) {
+        const std::optional<CR_TRACKINFO> info = cdIn_.TrackInfo(track);
+        grid_->AddTrackRow(track, QString::fromStdString(TrackTimeText(track, cdIn_.TrackTime(track))),
+                           info && info->PreEmphasis);
+    }
     showing_ = false;
     ShowMetadata();
+}
+
+void TRipPage::AddHiddenTrackRow() {
+    // Reading the disc is left to the rip while one runs.
+    if (cdIn_.Busy()) return;
+    hiddenTrack_ = FindHiddenTrack(cdIn_);
+    // FindHiddenTrack leaves the input on the sectors it read.
+    cdIn_.SetStartTrack(1);
+    cdIn_.SetEndTrack(1);
+    if (!hiddenTrack_) return;
+    grid_->AddTrackRow(kHiddenTrack, QString::fromStdString(TrackTimeText(kHiddenTrack, HiddenTrackTime(*hiddenTrack_))));
+    // Offered, not queued: most people want the disc's own tracks.
+    const int row = *grid_->RowOfTrack(kHiddenTrack);
+    grid_->SetTitle(row, QString::fromLatin1(kHiddenTrackTitle));
+    grid_->SetTicked(row, false);
 }
 
 void TRipPage::LookUp() {
@@ -299,6 +320,7 @@ void TRipPage::ShowMetadata() {
     edtYear_->setText(QString::fromStdString(disc.date.value.substr(0, typed ? std::string::npos : 4)));
     for (int row = 0; row < grid_->rowCount(); ++row) {
         const int track = grid_->TrackNumberOfRow(row);
+        if (track == kHiddenTrack) continue;  // no database names it; its title is the user's
         const std::string& title = disc.Track(track).title.value;
         // A title that cannot name a file leaves the row's own.
         if (!TitleProblem(title))

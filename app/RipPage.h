@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 #include "TrackGrid.h"
+#include "cd/ACS_CDROM.h"
 #include "metadata/DiscLookup.h"
 #include "tags/TagValues.h"
 
@@ -35,8 +37,11 @@ public:
     // The user chose drive `index`: select it and list its tracks.
     void SelectDrive(int index);
     // Refills the grid from the disc in the current drive, with the titles
-    // known for it.
+    // known for it; audio hidden before track 1 gets the row "Track 0",
+    // "Hidden track", unticked.
     void ListTracks();
+    // The sectors of the hidden track of the disc listed last, when it has one.
+    const std::optional<TSectorRange>& HiddenTrack() const { return hiddenTrack_; }
     // Reads the disc's CD-TEXT into the grid and, when the options say so,
     // starts the online lookup; the grid stays usable meanwhile.
     void LookUp();
@@ -78,6 +83,7 @@ private:
     void ShowMetadata();
     void GridCellChanged(QTableWidgetItem* cell);
     QToolBar* BuildLowerToolbar();
+    void AddHiddenTrackRow();
     void RowClicked(int row);
     void RowSelected(int row);
     void SaveTitle();
@@ -106,6 +112,7 @@ private:
     metadata::DiscMetadata found_;   // the disc's own with the chosen release over it
     metadata::DiscMetadata edits_;   // what the user typed (Source::User)
     bool showing_ = false;           // the grid is being filled, not edited
+    std::optional<TSectorRange> hiddenTrack_;
 
     int selectedRow_ = -1;     // the row last reported by the grid's selection
     int playTrackNumber_ = 0;  // selectedRow_ + 1, for the play items

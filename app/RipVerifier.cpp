@@ -100,14 +100,21 @@ void TRipVerifier::Prepare(const QString& folder) {
 
 bool TRipVerifier::TestAndCopy() const { return run_ && run_->TestAndCopy; }
 
-void TRipVerifier::BeginPass(int track, Pass pass) {
+void TRipVerifier::BeginPass(int track, Pass pass, std::optional<TPcmWindow> trackBytes) {
     if (!run_) return;
     // The sink replaced here must no longer be read: a checksummer goes with it.
     if (tap_.Busy()) throw EACSException("The component is buisy");
     if (const std::optional<int> row = view_.Grid->RowOfTrack(track)) view_.Grid->SetVerification(*row, QString());
-    tap_.SetSink(run_->Verification->BeginPass(track, pass));
+    TPcmTap::Sink sink = run_->Verification->BeginPass(track, pass);
+    tap_.SetSink(trackBytes ? WindowedSink(std::move(sink), *trackBytes) : std::move(sink));
     run_->PassTrack = track;
     run_->Pass = pass;
+}
+
+void TRipVerifier::BeginUncheckedPass() {
+    if (tap_.Busy()) throw EACSException("The component is buisy");
+    tap_.SetSink({});
+    if (run_) run_->PassTrack = 0;
 }
 
 void TRipVerifier::TestPassed() {
@@ -116,9 +123,9 @@ void TRipVerifier::TestPassed() {
     run_->PassTrack = 0;
 }
 
-void TRipVerifier::TrackCopied(int track, const QString& fileName) {
-    if (!run_ || run_->PassTrack != track || run_->Pass != Pass::Copy) return;
-    run_->Verification->EndPass(fileName.toStdString());
+void TRipVerifier::TrackCopied(int track, const QString& fileName, bool fileHoldsTrack) {
+    if (!run_ || run_->PassTrack == 0 || run_->PassTrack != track || run_->Pass != Pass::Copy) return;
+    run_->Verification->EndPass(fileName.toStdString(), std::nullopt, fileHoldsTrack);
     run_->PassTrack = 0;
     if (run_->Verification->VerdictsReady()) ShowVerdicts();
 }

@@ -17,10 +17,12 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "WorkerJobs.h"
+#include "rip/PcmWindow.h"
 #include "verify/RipVerification.h"
 
 class QLabel;
@@ -48,11 +50,16 @@ public:
     // Whether the rip reads each track twice.
     bool TestAndCopy() const;
     // Points the tap's checksums at a pass of `track`; the tap must be idle.
-    void BeginPass(int track, Pass pass);
+    // With `trackBytes`, the read holds more than the track (its gap moved
+    // into or out of the file) and only that window of it is the track's.
+    void BeginPass(int track, Pass pass, std::optional<TPcmWindow> trackBytes = std::nullopt);
+    // A read that no database knows (the hidden track): nothing is checksummed.
+    void BeginUncheckedPass();
     // The test pass begun last read the whole track.
     void TestPassed();
-    // The copy pass of `track` wrote its whole file, named `fileName`.
-    void TrackCopied(int track, const QString& fileName);
+    // The copy pass of `track` wrote its whole file, named `fileName`;
+    // `fileHoldsTrack` false: the file has the track's gap elsewhere.
+    void TrackCopied(int track, const QString& fileName, bool fileHoldsTrack = true);
     // Where the titles of the rip under way came from, for its log.
     void SetTitles(verify::RipLogTitles titles);
     // The queue ended (`finished`) or was stopped: shows the summary and

@@ -44,6 +44,11 @@ inline constexpr char SafeNames[] = "safeNames";          // "linux", "portable"
 inline constexpr char ExistingFiles[] = "existingFiles";  // "skip", "rename" or "overwrite"
 inline constexpr char WritePlaylist[] = "writePlaylist";  // off while missing
 inline constexpr char EmbedCover[] = "embedCover";        // on while missing
+inline constexpr char CoverFile[] = "coverFile";          // a picture's path; empty or missing: none
+inline constexpr char CueSheet[] = "cueSheet";            // off while missing
+inline constexpr char Gaps[] = "gaps";                    // "appended" (while missing), "prepended" or "omitted"
+inline constexpr char WholeDisc[] = "wholeDisc";          // off while missing
+inline constexpr char Deemphasis[] = "deemphasis";        // off while missing
 
 // Rip verification, written by "Save" of the options dialog. Texts; the
 // AccurateRip flag is "1" or "0" because it is on while missing, Test & Copy

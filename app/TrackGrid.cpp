@@ -23,7 +23,10 @@ constexpr ColumnSpec Columns[] = {
     {TrackColumn::OutName, "Title", 156}, {TrackColumn::Timer, "Time", 80},
     {TrackColumn::Prog, "Progress", 160}, {TrackColumn::Status, "Status", 80},
     {TrackColumn::AccurateRip, "AccurateRip", 110}, {TrackColumn::Artist, "Artist", 140},
+    {TrackColumn::PreEmphasis, "Pre-emphasis", 90},
 };
+
+const QString PreEmphasisText = QStringLiteral("Yes");
 
 constexpr QAbstractItemView::EditTriggers EditableTriggers =
     QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
@@ -115,19 +118,22 @@ TTrackGrid::TTrackGrid(QWidget* parent)
     // The artist is the last column of the model but is shown after the title.
     horizontalHeader()->moveSection(Col(TrackColumn::Artist), Col(TrackColumn::OutName) + 1);
     setColumnHidden(Col(TrackColumn::Artist), true);
+    // Pre-emphasis is a fact of the track, shown beside its time.
+    horizontalHeader()->moveSection(horizontalHeader()->visualIndex(Col(TrackColumn::PreEmphasis)),
+                                    horizontalHeader()->visualIndex(Col(TrackColumn::Timer)) + 1);
     // Any column sorts on a header click; nothing is sorted until then.
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     setSortingEnabled(true);
 }
 
-void TTrackGrid::AddTrackRow(const QString& timeText) {
+void TTrackGrid::AddTrackRow(int track, const QString& timeText, bool preEmphasis) {
     // Sorting is suspended so that the new row stays the last one while its
     // cells are set; it is re-applied afterwards.
     setSortingEnabled(false);
     setUpdatesEnabled(false);
     const int row = rowCount();
     insertRow(row);
-    const int number = rowCount();
+    const int number = track;
 
     setItem(row, Col(TrackColumn::Chk), new TCheckCell);
     setItem(row, Col(TrackColumn::Track), ReadOnlyItem(TrackLabelPrefix + QString::number(number)));
@@ -141,6 +147,7 @@ void TTrackGrid::AddTrackRow(const QString& timeText) {
     auto* artist = new QTableWidgetItem;
     artist->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
     setItem(row, Col(TrackColumn::Artist), artist);
+    setItem(row, Col(TrackColumn::PreEmphasis), ReadOnlyItem(preEmphasis ? PreEmphasisText : QString()));
 
     setUpdatesEnabled(true);
     setSortingEnabled(true);
@@ -230,6 +237,11 @@ void TTrackGrid::SetProgressValue(int row, int percent) {
 QString TTrackGrid::TimeText(int row) const {
     const QTableWidgetItem* cell = Cell(row, TrackColumn::Timer);
     return cell ? cell->text() : QString();
+}
+
+bool TTrackGrid::PreEmphasis(int row) const {
+    const QTableWidgetItem* cell = Cell(row, TrackColumn::PreEmphasis);
+    return cell && cell->text() == PreEmphasisText;
 }
 
 void TTrackGrid::InvertAll() { InvertAllBut(-1); }

@@ -2,9 +2,10 @@
 // A row holds a check box (queued or not), the label "Track n" (the row's
 // key: rows can be sorted by any column, so a track's row is always found by
 // its label), the title (the file's base name), the time text, a progress bar,
-// a status text, the track's AccurateRip result once its rip is verified, and
+// a status text, the track's AccurateRip result once its rip is verified,
 // the track's artist (shown beside the title, and only while the tracks have
-// artists of their own).
+// artists of their own), and whether the track was mastered with
+// pre-emphasis (shown after the time).
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -12,7 +13,7 @@
 #include <optional>
 
 // The grid's columns, in their fixed order.
-enum class TrackColumn : int { Chk = 0, Track, OutName, Timer, Prog, Status, AccurateRip, Artist, Count };
+enum class TrackColumn : int { Chk = 0, Track, OutName, Timer, Prog, Status, AccurateRip, Artist, PreEmphasis, Count };
 
 namespace RowStatus {
 inline const QString None = QStringLiteral("None");
@@ -48,9 +49,10 @@ class TTrackGrid : public QTableWidget {
 public:
     explicit TTrackGrid(QWidget* parent = nullptr);
 
-    // Appends the row of the next track: ticked, "Track n", "Trackn", the
-    // time text, progress 0, "None".
-    void AddTrackRow(const QString& timeText);
+    // Appends the row of track `track`: ticked, "Track n", "Trackn", the
+    // time text, progress 0, "None", and "Yes" under pre-emphasis when the
+    // track has it.
+    void AddTrackRow(int track, const QString& timeText, bool preEmphasis = false);
     void ClearRows();
 
     int TrackNumberOfRow(int row) const;
@@ -71,6 +73,7 @@ public:
     int ProgressValue(int row) const;
     void SetProgressValue(int row, int percent);
     QString TimeText(int row) const;
+    bool PreEmphasis(int row) const;
 
     // Inverts every row's check box ("Select all").
     void InvertAll();

@@ -26,3 +26,8 @@ QString TMessageBoxDialogs::PickDiscImage(QWidget* parent) {
     return QFileDialog::getOpenFileName(parent, QStringLiteral("Open disc image"), QString(),
                                         QStringLiteral("CUE sheets (*.cue);;All files (*)"));
 }
+
+QString TMessageBoxDialogs::PickPicture(QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose the cover picture"), QString(),
+                                        QStringLiteral("Pictures (*.jpg *.jpeg *.png);;All files (*)"));
+}

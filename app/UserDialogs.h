@@ -1,5 +1,6 @@
 // Every modal question the application puts to the user goes through this
-// one seam: message boxes, the folder picker and the disc-image picker.
+// one seam: message boxes, the folder picker and the disc-image and picture
+// pickers.
 // The application uses TMessageBoxDialogs; tests answer through their own.
 #pragma once
 
@@ -21,6 +22,8 @@ public:
     virtual QString PickFolder(QWidget* parent) = 0;
     // The disc-image picker (CUE files); an empty text when the user cancels.
     virtual QString PickDiscImage(QWidget* parent) = 0;
+    // The picture picker (JPEG and PNG files); an empty text when the user cancels.
+    virtual QString PickPicture(QWidget* parent) = 0;
 };
 
 class TMessageBoxDialogs final : public TUserDialogs {
@@ -30,4 +33,5 @@ public:
     void ShowError(QWidget* parent, const QString& text) override;
     QString PickFolder(QWidget* parent) override;
     QString PickDiscImage(QWidget* parent) override;
+    QString PickPicture(QWidget* parent) override;
 };

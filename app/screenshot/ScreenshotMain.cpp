@@ -36,6 +36,7 @@ public:
     void ShowError(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
     QString PickFolder(QWidget*) override { return {}; }
     QString PickDiscImage(QWidget*) override { return {}; }
+    QString PickPicture(QWidget*) override { return {}; }
 };
 
 }  // namespace

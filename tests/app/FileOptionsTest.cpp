@@ -10,19 +10,13 @@ namespace {
 
 class FileOptionsTest : public MainWindowTest {
 protected:
-    template <class Widget>
-    Widget& InOptions(const char* name) {
-        auto* widget = form_->OptionsDialog().findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return *widget;
-    }
     QString Example() { return InOptions<QLabel>("lblNameExample").text(); }
     void SetTemplate(const QString& text) {
         QLineEdit& edit = InOptions<QLineEdit>("edtNameTemplate");
         edit.clear();
         QTest::keyClicks(&edit, text);
     }
-    void Save() { QTest::mouseClick(&InOptions<QPushButton>("btnSave"), Qt::LeftButton); }
+    void Save() { SaveOptions(); }
 };
 
 }  // namespace

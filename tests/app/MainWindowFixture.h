@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "MainWindow.h"
+#include "OptionsDialog.h"
 #include "RipComponents.h"
 #include "RipController.h"
 #include "SettingsStore.h"
@@ -54,6 +55,7 @@ public:
         return FolderAnswer;
     }
     QString PickDiscImage(QWidget*) override { return ImageAnswer; }
+    QString PickPicture(QWidget*) override { return PictureAnswer; }
 
     std::vector<TShownMessage> Messages;
     std::vector<TShownMessage> Questions;
@@ -62,6 +64,7 @@ public:
     bool AnswerYes = true;
     QString FolderAnswer;
     QString ImageAnswer;
+    QString PictureAnswer;
 };
 
 // Lets the event loop run until `condition` holds; false after `timeoutMs`.
@@ -135,6 +138,14 @@ public:
         return widget;
     }
     QAction* Item(const char* name) { return Find<QAction>(name); }
+    // A control of the options dialog.
+    template <class Widget>
+    Widget& InOptions(const char* name) {
+        auto* widget = form_->OptionsDialog().findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return *widget;
+    }
+    void SaveOptions() { QTest::mouseClick(&InOptions<QPushButton>("btnSave"), Qt::LeftButton); }
     // Clicks a toolbar item as a person would: on its button.
     void Click(const char* itemName) {
         QAction* item = Item(itemName);
