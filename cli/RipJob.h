@@ -18,13 +18,10 @@
 
 #include "RipMetadata.h"
 #include "RipOptions.h"
-#include "rip/RipDiscStructure.h"
-#include "rip/RipFiles.h"
-#include "rip/RipPlan.h"
 #include "cd/ACS_CDROM.h"
+#include "rip/DiscRip.h"
+#include "rip/RipTrackChoice.h"
 #include "RipProgress.h"
-#include "rip/RipSession.h"
-#include "verify/RipVerification.h"
 
 // A failure that ends the rip with exit status 1; the message is for the user.
 class TRipFailure : public std::runtime_error {
@@ -60,65 +57,37 @@ public:
     TRipJob& operator=(const TRipJob&) = delete;
 
     // Rips every chosen track into every chosen format, several tracks at
-    // once, and writes the rip log. A track that fails does not stop the
-    // others (unless --stop-on-error); when any track was not ripped
-    // completely it throws TRipFailure with a summary once the others are
-    // done. Returns whether every track verified: none is "not accurate" and
-    // none differs between test and copy.
+    // once, and writes the rip log (a disc rip, DiscRip.h). A track that
+    // fails does not stop the others (unless --stop-on-error); when any track
+    // was not ripped completely it throws TRipFailure with a summary once
+    // the others are done. Returns whether every track verified: none is
+    // "not accurate" and none differs between test and copy.
     bool Run();
 
 private:
-    // What the job keeps of one track of the session.
+    // What the bar keeps of one track of the session.
     struct TTrackState {
-        int32_t Track = 0;
-        int64_t Bytes = 0;
         int32_t Percent = 0;
         bool Started = false;
-        std::string FileName;  // the file the rip log names
-        bool HoldsTrack = true;  // false: its file has its gap elsewhere (RipLogTrack::fileHoldsTrack)
-        std::unique_ptr<verify::TrackChecksummer> Copy;
-        std::unique_ptr<verify::TrackChecksummer> Test;
     };
 
-    std::vector<int32_t> ChosenTracks();
-    int32_t AudioTrackCount();
-    // Every file of every format (targets[f][i]: format f, chosen track i),
-    // with its tags, decided before any audio is read.
-    std::vector<std::vector<TRipFile>> PlanFiles(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& disc);
-    // What the plan of the files is made from, for every format alike.
-    TRipPlanRequest PlanRequest(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& disc);
-    // --whole-disc: every audio track into one file a format, with its cue sheet.
-    bool RunWholeDisc(const std::vector<int32_t>& tracks, const metadata::DiscMetadata& disc);
+    TDiscRipRequest Request(const TRipTrackChoice& chosen, const metadata::DiscMetadata& found);
     // The title of `track`: the user's, else a found one that can name a
     // file, else TrackN.
     std::string TitleOf(int32_t track, const metadata::DiscMetadata& disc) const;
-    void MakeOutputFolder() const;
-    void SetUpVerification();
-    std::vector<TRipSessionTrack> SessionTracks(const std::vector<std::vector<TRipFile>>& targets);
-    TRipSessionFile SessionFile(const TRipFormat& format, const TRipFile& target);
-    // Runs the session to its end; returns what was not ripped, one entry a track.
-    std::vector<std::string> RunSession(std::vector<TRipSessionTrack> tracks);
-    // Returns the summary entry of a track that was not ripped.
-    std::optional<std::string> HandleEvent(const TRipSessionEvent& event);
-    // Frees a track's checksummers once the reader is done with them.
-    static void ReleaseChecksummers(TTrackState& state);
-    void UpdateBar();
+    // Plans the files; the refusals become the command line's messages.
+    void Plan(TDiscRip& rip);
+    // Runs the rip to the end of its session.
+    void RunSession(TDiscRip& rip);
+    void HandleEvent(const TRipSessionEvent& event);
+    void UpdateBar(const TDiscRip& rip);
     // Prints a line on `out` without mixing it into the bar.
     void Say(std::FILE* out, const std::string& line);
-    // Prints the track's verdict; returns whether it verified.
-    bool ReportTrack(int32_t track);
-    void WriteLog();
 
     const TRipOptions& options_;
-    TDiscTagValues disc_;
-    TRipDiscStructure structure_;
-    std::optional<TSectorRange> hidden_;  // track 0, when chosen
-    bool wholeDisc_ = false;  // the session's one track is the whole disc, checked by TWholeDiscChecksums
-    verify::RipLogTitles titles_;  // where the titles came from, for the log
+    std::shared_ptr<const TCoverArt> cover_;
     std::FILE* progress_;
     std::optional<TRipProgressBar> bar_;
-    bool verified_ = true;
     TCDIn cd_;
-    std::unique_ptr<verify::RipVerification> verification_;
     std::vector<TTrackState> states_;
 };

@@ -90,18 +90,30 @@ std::map<int, TrackVerdict> RipVerification::Verdicts() {
         }
         return verdicts;
     }
+    const std::vector<TrackVerdict> matched = MatchTracks(*lookup_, CopiesByPosition());
+    for (const auto& [number, track] : tracks_) {
+        const int position = AudioPosition(number);
+        if (track.copy && position > 0) verdicts[number] = matched[static_cast<std::size_t>(position - 1)];
+    }
+    return verdicts;
+}
+
+std::vector<std::optional<TrackChecksums>> RipVerification::CopiesByPosition() {
     LookUp();
     std::vector<std::optional<TrackChecksums>> byPosition(static_cast<std::size_t>(discId_->audioTracks));
     for (const auto& [number, track] : tracks_) {
         const int position = AudioPosition(number);
         if (track.copy && position > 0) byPosition[static_cast<std::size_t>(position - 1)] = track.copy;
     }
-    const std::vector<TrackVerdict> matched = MatchTracks(*lookup_, byPosition);
-    for (const auto& [number, track] : tracks_) {
-        const int position = AudioPosition(number);
-        if (track.copy && position > 0) verdicts[number] = matched[static_cast<std::size_t>(position - 1)];
-    }
-    return verdicts;
+    return byPosition;
+}
+
+TrackVerdict RipVerification::VerdictWith(int track, const TrackChecksums& sums) {
+    const int position = AudioPosition(track);
+    if (!options_.accurateRip || !discId_ || position == 0) return TrackVerdict{};
+    std::vector<std::optional<TrackChecksums>> byPosition = CopiesByPosition();
+    byPosition[static_cast<std::size_t>(position - 1)] = sums;
+    return MatchTracks(*lookup_, byPosition)[static_cast<std::size_t>(position - 1)];
 }
 
 bool RipVerification::TestAndCopyDiffer(int track) const {

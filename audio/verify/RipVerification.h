@@ -67,6 +67,9 @@ public:
     const VerificationOptions& Options() const noexcept { return options_; }
     // The verdict of every copied track, ascending by track number.
     std::map<int, TrackVerdict> Verdicts();
+    // The verdict `track` would get with the checksums `sums`, beside the
+    // tracks recorded so far; nothing is recorded.
+    TrackVerdict VerdictWith(int track, const TrackChecksums& sums);
     bool TestAndCopyDiffer(int track) const;
     const std::optional<AccurateRipDiscId>& DiscId() const noexcept { return discId_; }
 
@@ -84,6 +87,8 @@ private:
     };
 
     int AudioPosition(int track) const;
+    // The recorded copies by audio position (the lookup asked for first).
+    std::vector<std::optional<TrackChecksums>> CopiesByPosition();
 
     DiscToc toc_;
     VerificationOptions options_;

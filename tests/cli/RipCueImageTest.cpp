@@ -9,6 +9,7 @@
 
 #include "CliRun.h"
 #include "dsp/Deemphasis.h"
+#include "support/WavData.h"
 #include "support/FfmpegPcm.h"
 #include "support/Ffprobe.h"
 
@@ -199,18 +200,7 @@ protected:
         return dir;
     }
 
-    // The data chunk of a WAV file (a tagged one has a LIST chunk too).
-    std::vector<char> Audio(const fs::path& wav) const {
-        const auto file = ReadWholeFile(wav.string());
-        for (std::size_t at = 12; at + 8 <= file.size();) {
-            const uint32_t size = static_cast<uint8_t>(file[at + 4]) | static_cast<uint8_t>(file[at + 5]) << 8 |
-                                  static_cast<uint8_t>(file[at + 6]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(file[at + 7])) << 24;
-            const std::size_t end = std::min(file.size(), at + 8 + size);
-            if (std::string(file.begin() + at, file.begin() + at + 4) == "data") return {file.begin() + at + 8, file.begin() + end};
-            at = end + (size & 1);
-        }
-        return {};
-    }
+    std::vector<char> Audio(const fs::path& wav) const { return WavDataChunk(ReadWholeFile(wav.string())); }
 
     // Rips `sheet` with `extra` options, without titles or AccurateRip.
     TCliResult Rip(const fs::path& sheet, const fs::path& out, const std::string& format,

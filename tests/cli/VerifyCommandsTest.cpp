@@ -9,6 +9,8 @@
 
 #include "../verify/DbarFixture.h"
 #include "CliRun.h"
+#include "support/Ffprobe.h"
+#include "support/WavData.h"
 #include "support/LocalHttpServer.h"
 #include "verify/AccurateRipDiscId.h"
 #include "verify/DriveOffsetStore.h"
@@ -115,8 +117,11 @@ TEST_F(VerifyCommands, ADamagedEntryFailsItsTrackWithExitStatus3) {
     EXPECT_NE(result.Out.find("Track 2: AccurateRip Not accurate"), std::string::npos) << result.Out;
     EXPECT_NE(result.Out.find("Track 3: AccurateRip Accurate (12)"), std::string::npos) << result.Out;
     EXPECT_EQ(LogJson()["tracks"][1]["accuraterip"]["status"], "not accurate");
-    // Every file is still complete.
-    for (const char* name : {"Track1.wav", "Track2.wav", "Track3.wav"}) EXPECT_TRUE(fs::exists(fs::path(out_) / name));
+    // Every file is still complete, its track's verdict in its tags.
+    const std::vector<std::pair<std::string, std::string>> verdicts{
+        {"Track1.wav", "Accurate (12)"}, {"Track2.wav", "Not accurate"}, {"Track3.wav", "Accurate (12)"}};
+    for (const auto& [name, verdict] : verdicts)
+        EXPECT_EQ(Probe(fs::path(out_) / name, "format_tags=AccurateRipResult")["TAG:AccurateRipResult"], verdict) << name;
 }
 
 TEST_F(VerifyCommands, UnknownDiscOrNoDatabase) {
@@ -129,6 +134,8 @@ TEST_F(VerifyCommands, UnknownDiscOrNoDatabase) {
     EXPECT_EQ(off.ExitCode, 0) << off.Err;
     EXPECT_NE(off.Out.find("Track 2: AccurateRip Off"), std::string::npos) << off.Out;
     EXPECT_EQ(LogJson()["tracks"][0]["accuraterip"]["status"], "off");
+    // No verdict, no tag.
+    EXPECT_TRUE(Probe(fs::path(out_) / "Track2.wav", "format_tags=AccurateRipResult").empty());
     EXPECT_EQ(server_.Requests().size(), 1u);
 }
 
@@ -156,7 +163,7 @@ TEST_F(VerifyCommands, OffsetIsDetectedOnAShiftedImageStoredAndCorrectedWhileRip
         const auto file = ReadWholeFile(fs::path(out_) / ("Track" + std::to_string(track) + ".wav"));
         std::vector<char> expected(trueBin_.begin() + starts[track - 1] * 2352, trueBin_.begin() + starts[track] * 2352);
         if (track == 3) std::fill(expected.end() - Offset * 4, expected.end(), '\0');
-        EXPECT_TRUE(std::vector<char>(file.begin() + 44, file.end()) == expected) << track;
+        EXPECT_TRUE(WavDataChunk(file) == expected) << track;
         EXPECT_NE(rip.Out.find("Track " + std::to_string(track) + ": AccurateRip Accurate"), std::string::npos);
     }
 

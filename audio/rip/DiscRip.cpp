@@ -1,0 +1,417 @@
+#include "rip/DiscRip.h"
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "pipeline/EACSException.h"
+#include "rip/HiddenTrack.h"
+#include "rip/MetadataTags.h"
+#include "rip/RipCueSheet.h"
+#include "rip/RipTrackChoice.h"
+#include "rip/TrackTags.h"
+#include "rip/WholeDiscChecksums.h"
+#include "verify/DriveOffsetStore.h"
+#include "verify/ProgramIdentity.h"
+
+namespace fs = std::filesystem;
+
+struct TDiscRip::TTrackState {
+    int32_t Track = 0;
+    int64_t Bytes = 0;
+    std::string FileName;    // the file the rip log names
+    bool HoldsTrack = true;  // false: its file has its gap elsewhere (RipLogTrack::fileHoldsTrack)
+    // Fed on the reading thread; the rest guarded by mutex_.
+    std::unique_ptr<verify::TrackChecksummer> Copy;
+    std::unique_ptr<verify::TrackChecksummer> Test;
+    // The verdict, taken once the track's read is over (when its first file completes).
+    bool Taken = false;
+    verify::TrackChecksums Sums;
+    std::optional<uint32_t> TestCrc;
+    std::string Result;   // TrackResultText
+    bool Verified = true;
+    std::string TagText;  // the result, when the database gave one
+};
+
+namespace {
+
+std::string LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    return date;
+}
+
+verify::AccurateRipLookup AskDatabase(const verify::AccurateRipDiscId& id, const verify::VerificationOptions& options) {
+    try {
+        return verify::LookUpAccurateRip(id, options);
+    } catch (const std::exception& e) {
+        return {verify::AccurateRipLookup::Status::Failed, {}, e.what()};
+    }
+}
+
+}  // namespace
+
+TDiscRip::TDiscRip(TCDIn& cd, TDiscRipRequest request, TCallbacks callbacks)
+    : cd_(cd), request_(std::move(request)), callbacks_(std::move(callbacks)) {}
+
+TDiscRip::~TDiscRip() {
+    if (session_) session_->Stop();
+    session_.reset();
+}
+
+// --- Planning ----------------------------------------------------------------
+
+void TDiscRip::Plan() {
+    structure_ = ReadDiscStructure(cd_);
+    TRipPlanRequest& plan = request_.Plan;
+    if (plan.AudioTrackCount == 0) plan.AudioTrackCount = AudioTrackCount(cd_);
+    titles_ = TitlesForLog(plan.Found);
+    files_.clear();
+    wholeDiscTracks_.clear();
+    if (plan.Files.WholeDisc)
+        PlanWholeDisc();
+    else
+        PlanTracks();
+}
+
+void TDiscRip::PlanTracks() {
+    TRipPlanRequest plan = request_.Plan;
+    TDiscTagValues disc;
+    for (const TRipFormat* format : request_.Formats) {
+        plan.Format = format;
+        TRipPlan planned = PlanRip(plan);
+        disc = std::move(planned.Disc);
+        files_.push_back(std::move(planned.Files));
+    }
+    disc_ = std::move(disc);
+}
+
+void TDiscRip::PlanWholeDisc() {
+    whole_ = WholeDiscSectors(structure_);
+    TRipPlanRequest plan = request_.Plan;
+    for (const TRipFormat* format : request_.Formats) {
+        plan.Format = format;
+        TWholeDiscPlan planned = PlanWholeDiscRip(plan);
+        if (files_.empty()) disc_ = planned.Disc;
+        files_.push_back({std::move(planned.File)});
+        wholeDiscTracks_.push_back(std::move(planned.Tracks));
+    }
+}
+
+bool TDiscRip::HasWork() const {
+    for (const std::vector<TRipFile>& files : files_)
+        for (const TRipFile& file : files)
+            if (!file.Skip) return true;
+    return false;
+}
+
+int64_t TDiscRip::TrackBytes(std::size_t index) const { return states_.at(index).Bytes; }
+
+std::size_t TDiscRip::SessionTracks() const noexcept { return states_.size(); }
+
+// --- Starting ----------------------------------------------------------------
+
+void TDiscRip::Start() {
+    MakeOutputFolder();
+    if (!request_.Plan.Files.WholeDisc)
+        for (const std::vector<TRipFile>& files : files_) CreateRipFolders(files);
+    StartVerification();
+    std::vector<TRipSessionTrack> tracks = request_.Plan.Files.WholeDisc ? WholeDiscSessionTrack() : TrackSessionTracks();
+    session_ = std::make_unique<TRipSession>(cd_, std::move(tracks), request_.Session);
+    session_->OnEventsQueued = [this] {
+        if (OnEventsQueued) OnEventsQueued();
+    };
+    session_->Start();
+}
+
+// Made only once every other check has passed, so that a refused rip leaves
+// no folder behind.
+void TDiscRip::MakeOutputFolder() const {
+    const fs::path& folder = request_.Plan.Folder;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder))
+        throw EACSException("Cannot create the output folder " + folder.string() +
+                            (error ? ": " + error.message() : ": a file of that name is in the way") + ".");
+}
+
+void TDiscRip::StartVerification() {
+    const int32_t offset = request_.ReadOffset ? *request_.ReadOffset
+                                               : verify::StoredReadOffset(cd_.DriveName()).value_or(0);
+    cd_.SetReadOffset(offset);
+    verification_ = std::make_unique<verify::RipVerification>(verify::DiscTocFromEntries(cd_.TableOfContents()),
+                                                              request_.Verification);
+    if (verification_->VerdictsReady()) return;
+    // One request for the disc, on a worker: the drive need not wait for it.
+    lookup_ = std::async(std::launch::async, AskDatabase, *verification_->DiscId(), request_.Verification).share();
+    sessionLookup_ = lookup_;
+}
+
+std::vector<TRipSessionTrack> TDiscRip::TrackSessionTracks() {
+    const std::vector<CR_TOCENTRY> toc = cd_.TableOfContents();
+    const TRipFileChoices& choices = request_.Plan.Files;
+    std::vector<TRipSessionTrack> tracks;
+    states_.clear();
+    states_.reserve(files_.front().size());  // the sinks below keep pointers into it
+    for (std::size_t i = 0; i < files_.front().size(); ++i) {
+        TRipSessionTrack track;
+        track.Track = files_.front()[i].Track;
+        const std::size_t index = states_.size();
+        std::string logName;
+        for (std::size_t format = 0; format < files_.size(); ++format) {
+            const TRipFile& target = files_[format][i];
+            if (target.Skip) continue;
+            track.Files.push_back(SessionFile(index, *request_.Formats[format], target));
+            if (logName.empty()) logName = target.FinalPath.filename().string();
+        }
+        if (track.Files.empty()) continue;  // an existing file stays in every format
+        if (request_.Deemphasis) {
+            const auto info = cd_.TrackInfo(track.Track);
+            track.Deemphasis = info && info->PreEmphasis;
+        }
+        TTrackState& state = states_.emplace_back();
+        state.Track = track.Track;
+        const auto number = static_cast<std::size_t>(track.Track);
+        if (number > 0 && number < toc.size())
+            state.Bytes = int64_t{toc[number].StartSector - toc[number - 1].StartSector} * CDSectorBytes;
+        state.FileName = logName;
+        if (track.Track == kHiddenTrack) {
+            // No database knows the hidden track: it is read, not checked.
+            if (!request_.HiddenTrack) throw EACSException("Track 0 is not on the disc: it has no audio hidden before track 1.");
+            track.Sectors = request_.HiddenTrack;
+            state.Bytes = int64_t{request_.HiddenTrack->Sectors()} * CDSectorBytes;
+            tracks.push_back(std::move(track));
+            continue;
+        }
+        // A file with its gap moved is read with the track's own sectors too;
+        // the checksums see only those, as the database counts the track.
+        const std::optional<TTrackRead> read = choices.Gaps == TRipGapMode::Appended
+                                                   ? std::nullopt
+                                                   : std::optional(TrackReadFor(structure_, track.Track, choices.Gaps));
+        const auto checked = [&read](TPcmSink sink) { return read ? WindowedSink(std::move(sink), read->Track) : sink; };
+        if (read) {
+            track.Sectors = read->Sectors;
+            track.FileWindow = read->File;
+            state.HoldsTrack = read->File.Skip == read->Track.Skip && read->File.Keep == read->Track.Keep;
+        }
+        state.Copy = verification_->NewChecksummer(track.Track);
+        track.OnRead = checked([sums = state.Copy.get()](const uint8_t* data, std::size_t bytes) { sums->Add(data, bytes); });
+        if (request_.TestAndCopy) {
+            state.Test = verification_->NewChecksummer(track.Track);
+            track.OnTestRead = checked([sums = state.Test.get()](const uint8_t* data, std::size_t bytes) { sums->Add(data, bytes); });
+        }
+        tracks.push_back(std::move(track));
+    }
+    return tracks;
+}
+
+std::vector<TRipSessionTrack> TDiscRip::WholeDiscSessionTrack() {
+    TRipSessionTrack track;
+    track.Track = whole_.FirstTrack;
+    track.Sectors = whole_.Sectors;
+    std::string logName;
+    for (std::size_t format = 0; format < files_.size(); ++format) {
+        const TRipFile& file = files_[format].front();
+        if (file.Skip) continue;
+        track.Files.push_back(SessionFile(0, *request_.Formats[format], file));
+        if (logName.empty()) logName = file.FinalPath.filename().string();
+    }
+    states_.clear();
+    std::vector<TRipSessionTrack> tracks;
+    if (track.Files.empty()) return tracks;
+    wholeChecksums_ = std::make_unique<TWholeDiscChecksums>(*verification_, structure_, whole_, logName);
+    track.OnRead = wholeChecksums_->Sink();
+    TTrackState& state = states_.emplace_back();
+    state.Track = whole_.FirstTrack;
+    state.Bytes = int64_t{whole_.Sectors.Sectors()} * CDSectorBytes;
+    state.FileName = logName;
+    tracks.push_back(std::move(track));
+    return tracks;
+}
+
+TRipSessionFile TDiscRip::SessionFile(std::size_t index, const TRipFormat& format, const TRipFile& target) {
+    TRipSessionFile file;
+    file.MakeWriter = [this, &format] { return request_.MakeWriter(format); };
+    file.Path = target.PartialPath.string();
+    file.Label = format.Name;
+    TTagChoice choice = request_.Plan.TagChoice;
+    if (target.Track == 0) choice.Track = false;  // a whole-disc file has no track number
+    file.BeforeRun = [&format, target, choice](TACSFileOut& writer) {
+        if (format.ApplyTags) format.ApplyTags(writer, TagsForTrack(target.Track, target.Title, choice));
+    };
+    file.Complete = [this, index, &format, target] {
+        TRipFile tagged = target;
+        tagged.Tags.AccurateRipResult = TagVerdict(index);
+        CompleteRipFile(tagged, format, disc_, request_.Plan.Files);
+    };
+    return file;
+}
+
+// --- Verdicts ----------------------------------------------------------------
+
+std::string TDiscRip::TagVerdict(std::size_t index) {
+    if (wholeChecksums_) return {};  // one file holds every track: no single verdict
+    // The reader is done with the track: its last file's writer has read it all.
+    if (sessionLookup_.valid()) sessionLookup_.wait();  // outside the lock, which Pump takes
+    std::lock_guard lock(mutex_);
+    TTrackState& state = states_[index];
+    if (!state.Copy && !state.Taken) return {};  // the hidden track is not checked
+    if (!state.Taken) TakeVerdict(state);
+    return state.TagText;
+}
+
+void TDiscRip::TakeVerdict(TTrackState& state) {
+    state.Taken = true;
+    state.Sums = state.Copy->Result();
+    if (state.Test) state.TestCrc = state.Test->Result().crc32;
+    UseLookup();
+    const verify::TrackVerdict verdict = verification_->VerdictWith(state.Track, state.Sums);
+    const bool differ = state.TestCrc && *state.TestCrc != state.Sums.crc32;
+    state.Result = verify::TrackResultText(verdict, differ);
+    state.Verified = verdict.status != verify::AccurateRipStatus::NotAccurate && !differ;
+    const bool known = verdict.status != verify::AccurateRipStatus::Off &&
+                       verdict.status != verify::AccurateRipStatus::NotReachable;
+    state.TagText = known ? state.Result : std::string();
+}
+
+void TDiscRip::UseLookup() {
+    if (lookupUsed_ || !lookup_.valid()) return;
+    verification_->UseLookup(lookup_.get());
+    lookupUsed_ = true;
+}
+
+// --- Events ------------------------------------------------------------------
+
+void TDiscRip::Stop() noexcept {
+    if (session_) session_->Stop();
+}
+
+bool TDiscRip::WaitForEvents(std::chrono::milliseconds timeout) {
+    return !session_ || session_->WaitForEvents(timeout);
+}
+
+bool TDiscRip::Pump() {
+    if (!session_) return true;
+    const bool ended = session_->Ended();  // asked first: every event before the end is queued
+    for (const TRipSessionEvent& event : session_->TakeEvents()) HandleEvent(event);
+    return ended;
+}
+
+void TDiscRip::HandleEvent(const TRipSessionEvent& event) {
+    TTrackState& state = states_[event.Index];
+    const bool checked = !wholeChecksums_;  // a whole disc's tracks are reported once it is complete
+    switch (event.Kind) {
+        case TRipSessionEvent::TKind::Progress:
+            break;
+        case TRipSessionEvent::TKind::Done:
+            break;
+        case TRipSessionEvent::TKind::Failed: {
+            // Failed only once its read is over, as Done: the reader is done with its checksummers.
+            std::lock_guard lock(mutex_);
+            state.Copy.reset();
+            state.Test.reset();
+            notRipped_.push_back(std::to_string(event.Track) + " failed");
+            break;
+        }
+        case TRipSessionEvent::TKind::Stopped:
+            // A track stopped before its read was over keeps its
+            // checksummers, as the reader may still feed them.
+            notRipped_.push_back(std::to_string(event.Track) + " stopped");
+            break;
+    }
+    if (callbacks_.OnEvent) callbacks_.OnEvent(event);
+    if (event.Kind == TRipSessionEvent::TKind::Done && checked) TrackCopied(state);
+}
+
+void TDiscRip::TrackCopied(TTrackState& state) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!state.Copy && !state.Taken) return;  // the hidden track is not checked
+        if (!state.Taken) TakeVerdict(state);
+        verification_->RecordCopy(state.Track, state.Sums, state.FileName, std::nullopt, state.HoldsTrack);
+        if (state.TestCrc) verification_->RecordTest(state.Track, *state.TestCrc);
+        // Each holds windows of the track's edges: kept for every track of a
+        // long disc, they would make memory grow with the disc.
+        state.Copy.reset();
+        state.Test.reset();
+        copied_ = true;
+    }
+    verified_ = verified_ && state.Verified;
+    if (callbacks_.OnVerdict) callbacks_.OnVerdict(state.Track, state.Result, state.Verified);
+}
+
+// --- The end -----------------------------------------------------------------
+
+TDiscRipOutcome TDiscRip::Finish() {
+    TDiscRipOutcome outcome;
+    if (request_.Plan.Files.WholeDisc) {
+        FinishWholeDisc(outcome);
+        return outcome;
+    }
+    outcome.NotRipped = notRipped_;
+    try {
+        WriteExtras();
+    } catch (...) {
+        // The log still tells what was ripped before the failure.
+        try {
+            WriteLog();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    outcome.Log = WriteLog();
+    outcome.Verified = verified_;
+    return outcome;
+}
+
+void TDiscRip::WriteExtras() {
+    const TRipFileChoices& choices = request_.Plan.Files;
+    WriteRipExtras(files_.front(), disc_, choices);
+    if (choices.CueSheet) WriteRipCueSheet(structure_, files_.front(), disc_, choices);
+}
+
+void TDiscRip::FinishWholeDisc(TDiscRipOutcome& outcome) {
+    outcome.NotRipped = notRipped_;
+    if (!wholeChecksums_) return;  // nothing was ripped
+    wholeChecksums_->Finish();
+    if (!notRipped_.empty()) return;
+    const TRipFileChoices& choices = request_.Plan.Files;
+    for (std::size_t format = 0; format < files_.size(); ++format) {
+        const TRipFile& file = files_[format].front();
+        if (!file.Skip) WriteWholeDiscCueSheet(structure_, whole_, wholeDiscTracks_[format], disc_, file, choices);
+    }
+    WriteRipExtras({files_.front().front()}, disc_, choices);
+    std::map<int, verify::TrackVerdict> verdicts;
+    {
+        std::lock_guard lock(mutex_);
+        UseLookup();
+        verdicts = verification_->Verdicts();
+        copied_ = !verdicts.empty();
+    }
+    for (int32_t number = whole_.FirstTrack; number <= whole_.LastTrack; ++number) {
+        const auto found = verdicts.find(number);
+        if (found == verdicts.end()) continue;
+        const bool differ = verification_->TestAndCopyDiffer(number);
+        const bool verified = found->second.status != verify::AccurateRipStatus::NotAccurate && !differ;
+        verified_ = verified_ && verified;
+        if (callbacks_.OnVerdict) callbacks_.OnVerdict(number, verify::TrackResultText(found->second, differ), verified);
+    }
+    outcome.Log = WriteLog();
+    outcome.Verified = verified_;
+}
+
+std::optional<verify::RipLogContent> TDiscRip::WriteLog() {
+    if (!verification_ || !copied_) return std::nullopt;
+    verify::RipLogContent log;
+    {
+        std::lock_guard lock(mutex_);
+        UseLookup();
+        log = verification_->Log(verify::ProgramNameAndVersion(), LocalTimeNow(), cd_.DriveName(), cd_.ReadOffset(),
+                                 request_.TestAndCopy);
+    }
+    log.titles = titles_;
+    if (log.tracks.empty()) return std::nullopt;
+    verify::WriteRipLog(log, request_.Plan.Folder.string(), request_.LogName);
+    return log;
+}

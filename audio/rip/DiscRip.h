@@ -1,0 +1,155 @@
+// One rip of a disc, as the command line and the window both run it: the
+// files of every chosen track in every chosen format planned before the
+// drive spins (RipPlan.h), the tracks read once through a rip session
+// (RipSession.h), each track checked against AccurateRip as it is read, its
+// verdict in its files' tags, and at the end the playlist, the cover, the
+// cue sheets and the rip log beside the files. With the file choices'
+// WholeDisc, the disc goes into one file a format instead, each of its
+// tracks still checked on its own.
+//
+// Nothing is printed: the owner hears of each track through the callbacks,
+// and of the rip as a whole through Finish.
+//
+// Threads. Plan, Start, Pump and Finish run on the owner's thread, which is
+// also where the callbacks run (inside Pump and Finish). OnEventsQueued is
+// raised on one of the session's threads; Stop and WaitForEvents may be
+// called from any thread. The CD input belongs to the rip from Start until
+// Pump has returned true.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cd/ACS_CDROM.h"
+#include "rip/RipDiscStructure.h"
+#include "rip/RipPlan.h"
+#include "rip/RipSession.h"
+#include "verify/RipVerification.h"
+
+class TWholeDiscChecksums;
+
+struct TDiscRipRequest {
+    // Folder, Tracks (the chosen ones, in order, with the titles that name
+    // their files), Found, TagChoice, Files and Cover; the rest is filled in.
+    TRipPlanRequest Plan;
+    // The sectors of track 0 when it is among the tracks (RipTrackChoice.h).
+    std::optional<TSectorRange> HiddenTrack;
+    std::vector<const TRipFormat*> Formats;  // every track is read once and written in each
+    // A configured writer of a format; called on the session's thread.
+    std::function<std::unique_ptr<TACSFileOut>(const TRipFormat&)> MakeWriter;
+    verify::VerificationOptions Verification;
+    std::optional<int32_t> ReadOffset;  // default: the drive's stored offset, else 0
+    bool TestAndCopy = false;
+    bool Deemphasis = false;  // undo the pre-emphasis of the tracks flagged with it
+    TRipSessionOptions Session;
+    std::string LogName = "Lorvane rip";  // the log's file name in Folder, without extension
+};
+
+struct TDiscRipOutcome {
+    // One entry for each track that was not ripped: "3 failed", "5 stopped".
+    std::vector<std::string> NotRipped;
+    // None of the tracks checked is "not accurate" or differs between test and copy.
+    bool Verified = true;
+    // The log written, when any track was copied.
+    std::optional<verify::RipLogContent> Log;
+};
+
+class TDiscRip {
+public:
+    struct TCallbacks {
+        // Every event of the session, in order.
+        std::function<void(const TRipSessionEvent&)> OnEvent;
+        // A track's AccurateRip result (TrackResultText), once it is copied;
+        // `verified` as TDiscRipOutcome's.
+        std::function<void(int32_t track, const std::string& result, bool verified)> OnVerdict;
+    };
+
+    TDiscRip(TCDIn& cd, TDiscRipRequest request, TCallbacks callbacks);
+    TDiscRip(const TDiscRip&) = delete;
+    TDiscRip& operator=(const TDiscRip&) = delete;
+    // Stops the session and waits for its threads and the database's answer.
+    ~TDiscRip();
+
+    // Decides every file before anything is read or written: throws
+    // EACSException for a name that cannot be made safe, ETargetClash and
+    // ETargetExists.
+    void Plan();
+    // After Plan: the files of each format, in the order of the formats
+    // (each the chosen tracks', or the one whole-disc file), and the disc's tags.
+    const std::vector<std::vector<TRipFile>>& Files() const noexcept { return files_; }
+    const TDiscTagValues& Disc() const noexcept { return disc_; }
+    // Whether any file is to be written (an existing file may keep a track).
+    bool HasWork() const;
+    // The bytes of CD audio the session's track `index` reads.
+    int64_t TrackBytes(std::size_t index) const;
+    std::size_t SessionTracks() const noexcept;
+
+    // Raised on a session thread whenever events wait for Pump; set before Start.
+    std::function<void()> OnEventsQueued;
+
+    // Makes the folders, applies the read offset, asks the database (on a
+    // worker) and starts reading. Throws EACSException when the output
+    // folder cannot be made.
+    void Start();
+    void Stop() noexcept;
+    bool WaitForEvents(std::chrono::milliseconds timeout);
+    // Handles the events that wait, raising the callbacks; true once the
+    // session has ended and its last event was handled.
+    bool Pump();
+    // Once Pump returned true: the playlist, the cover, the cue sheets and
+    // the log. Throws EACSException (or what writing the log throws) when
+    // one of them cannot be written; the log is then still attempted.
+    TDiscRipOutcome Finish();
+
+private:
+    struct TTrackState;
+
+    void PlanTracks();
+    void PlanWholeDisc();
+    void MakeOutputFolder() const;
+    void StartVerification();
+    std::vector<TRipSessionTrack> TrackSessionTracks();
+    std::vector<TRipSessionTrack> WholeDiscSessionTrack();
+    TRipSessionFile SessionFile(std::size_t index, const TRipFormat& format, const TRipFile& target);
+    // On the session's thread, when a file of track `index` is complete:
+    // the track's verdict, taken once, for its tags.
+    std::string TagVerdict(std::size_t index);
+    void TakeVerdict(TTrackState& state);
+    // Lock held: the database's answer handed to the verification.
+    void UseLookup();
+    void HandleEvent(const TRipSessionEvent& event);
+    void TrackCopied(TTrackState& state);
+    void FinishWholeDisc(TDiscRipOutcome& outcome);
+    void WriteExtras();
+    std::optional<verify::RipLogContent> WriteLog();
+
+    TCDIn& cd_;
+    TDiscRipRequest request_;
+    TCallbacks callbacks_;
+    TRipDiscStructure structure_;
+    TWholeDiscRange whole_;
+    std::vector<std::vector<TRipFile>> files_;
+    std::vector<std::vector<TRipFile>> wholeDiscTracks_;  // each format's tracks, for its cue sheet
+    TDiscTagValues disc_;
+    verify::RipLogTitles titles_;
+    std::vector<TTrackState> states_;
+    bool verified_ = true;
+    std::vector<std::string> notRipped_;
+
+    mutable std::mutex mutex_;  // guards verification_ and the states' verdicts
+    std::unique_ptr<verify::RipVerification> verification_;
+    std::shared_future<verify::AccurateRipLookup> lookup_;         // the owner's
+    std::shared_future<verify::AccurateRipLookup> sessionLookup_;  // the session thread's copy
+    bool lookupUsed_ = false;
+    bool copied_ = false;  // a track's checksums were recorded
+    std::unique_ptr<TWholeDiscChecksums> wholeChecksums_;
+    std::unique_ptr<TRipSession> session_;  // last: its threads end before the rest goes
+};
