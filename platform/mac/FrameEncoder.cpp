@@ -5,6 +5,7 @@
 
 #include "ApeFormat.h"
 #include "Crc32.h"
+#include "OffsetVectors.h"
 #include "RangeCoder.h"
 
 namespace ape {
@@ -21,6 +22,27 @@ int32_t Sample(const uint8_t* pcm, std::size_t index) {
 bool AllZero(const int32_t* values, std::size_t count) {
     return std::all_of(values, values + count, [](int32_t v) { return v == 0; });
 }
+
+#ifdef APE_HAVE_X86
+// Stage 2 of both sequences and the range coding in one loop, for levels
+// without NN filters. Each is a chain of dependent steps; side by side the
+// processor runs them at once, where one pass after the other waits for each.
+__attribute__((target("sse4.1"))) void EncodeOffsetPairs(TOffsetPredictor& y, const int32_t* yValues,
+                                                         const int32_t* yCross, TOffsetPredictor& x,
+                                                         const int32_t* xValues, const int32_t* xCross,
+                                                         uint32_t blocks, std::vector<uint8_t>& out) {
+    TOffsetVectors first(y), second(x);
+    TRangeEncoder coder(out);
+    TResidualCoder stateY, stateX;
+    for (uint32_t i = 0; i < blocks; ++i) {
+        stateY.Encode(coder, first.Step(yValues[i], yCross[i]));
+        stateX.Encode(coder, second.Step(xValues[i], xCross[i]));
+    }
+    coder.Flush();
+    first.StoreTo(y);
+    second.StoreTo(x);
+}
+#endif
 
 }  // namespace
 
@@ -89,17 +111,19 @@ void TFrameEncoder::EncodeStereo(uint32_t blocks, std::vector<uint8_t>& out) {
     // Y is crossed with the previous block's X, X with the same block's Y.
     residualsY_.resize(blocks);
     residualsX_.resize(blocks);
-    TPredictor::CompressPair(predictorY_, y_.data(), x_.data(), residualsY_.data(), predictorX_, X(), y_.data(),
-                             residualsX_.data(), blocks);
-    TRangeEncoder coder(out);
-    TResidualCoder stateX, stateY;
-    const int32_t* y = residualsY_.data();
-    const int32_t* x = residualsX_.data();
-    for (uint32_t i = 0; i < blocks; ++i) {
-        stateY.Encode(coder, y[i]);
-        stateX.Encode(coder, x[i]);
+#ifdef APE_HAVE_X86
+    if (kOffsetVectorsUsable && !predictorY_.HasNNFilters()) {
+        const int32_t* yCross = predictorY_.FilterInputs(y_.data(), x_.data(), residualsY_.data(), blocks);
+        const int32_t* xCross = predictorX_.FilterInputs(X(), y_.data(), residualsX_.data(), blocks);
+        EncodeOffsetPairs(predictorY_.OffsetStage(), residualsY_.data(), yCross, predictorX_.OffsetStage(),
+                          residualsX_.data(), xCross, blocks, out);
+        return;
     }
-    coder.Flush();
+#endif
+    TResidualPairCoder pair{TRangeEncoder(out), residualsY_.data(), {}, {}};
+    pair = TPredictor::CompressPair(predictorY_, y_.data(), x_.data(), residualsY_.data(), predictorX_, X(),
+                                    y_.data(), residualsX_.data(), blocks, pair);
+    pair.coder.Flush();
 }
 
 }  // namespace ape

@@ -85,16 +85,23 @@ public:
     // be null for no cross input.
     void CompressBlock(const int32_t* main, const int32_t* cross, int32_t* residuals,
                        std::size_t count);
-    // Two predictors with cross inputs at once (a stereo frame's Y and X).
-    static void CompressPair(TPredictor& first, const int32_t* firstMain, const int32_t* firstCross,
-                             int32_t* firstResiduals, TPredictor& second, const int32_t* secondMain,
-                             const int32_t* secondCross, int32_t* secondResiduals, std::size_t count);
+    // Two predictors with cross inputs at once (a stereo frame's Y and X);
+    // each of the second's residuals goes to `sink` (a TResidualPairCoder)
+    // as its last stage makes it, in order. Returns the sink.
+    template <class TSink>
+    static TSink CompressPair(TPredictor& first, const int32_t* firstMain, const int32_t* firstCross,
+                              int32_t* firstResiduals, TPredictor& second, const int32_t* secondMain,
+                              const int32_t* secondCross, int32_t* secondResiduals, std::size_t count, TSink sink);
 
-private:
-    // Stage 1 of the main input into `residuals` and of the cross input.
+    // For a caller that runs stage 2 itself when there is no stage 3: stage
+    // 1 of the main input into `residuals` and of the cross input (returned;
+    // null without one), and stage 2.
+    bool HasNNFilters() const noexcept { return !nnFilters_.empty(); }
     const int32_t* FilterInputs(const int32_t* main, const int32_t* cross, int32_t* residuals,
                                 std::size_t count);
+    TOffsetPredictor& OffsetStage() noexcept { return offset_; }
 
+private:
     TFirstOrderFilter mainFilter_;
     TFirstOrderFilter crossFilter_;
     TOffsetPredictor offset_;

@@ -53,15 +53,15 @@ public:
     // interval starts below 2^31), so it also stops every carry before the
     // bytes that `out` held before this frame's payload. Until Flush, `out`
     // is longer than what has been written: bytes go straight to its memory.
-    explicit TRangeEncoder(std::vector<uint8_t>& out) : out_(out) {
-        SetRoom(Grow(out_, out_.size()));
+    explicit TRangeEncoder(std::vector<uint8_t>& out) : out_(&out) {
+        SetRoom(Grow(*out_, out_->size()));
         *cursor_++ = 0;
     }
 
     // Makes room for one residual's bytes; call before coding each.
     void Reserve() {
         if (limit_ - cursor_ < kMaxResidualBytes) [[unlikely]]
-            SetRoom(Grow(out_, static_cast<std::size_t>(cursor_ - out_.data())));
+            SetRoom(Grow(*out_, static_cast<std::size_t>(cursor_ - out_->data())));
     }
     // Codes a symbol whose cumulative start and width are given in units of 1/65536.
     void EncodeFrequency(uint32_t start, uint32_t width) {
@@ -96,7 +96,7 @@ public:
         if (last > 0xFF) PropagateCarry();
         *cursor_++ = static_cast<uint8_t>(last);
         for (int i = 0; i < 3; ++i) *cursor_++ = 0;
-        out_.resize(static_cast<std::size_t>(cursor_ - out_.data()));
+        out_->resize(static_cast<std::size_t>(cursor_ - out_->data()));
     }
 
 private:
@@ -150,7 +150,7 @@ private:
         limit_ = room.limit;
     }
 
-    std::vector<uint8_t>& out_;
+    std::vector<uint8_t>* out_;  // a pointer, so that a coder can be copied into a loop and back
     uint8_t* cursor_ = nullptr;
     uint8_t* limit_ = nullptr;
     uint32_t low_ = 0;
@@ -199,6 +199,21 @@ private:
     [[gnu::always_inline]] static void EncodeRare(TRangeEncoder& coder, uint32_t overflow, uint32_t base, uint32_t pivot);
 
     uint32_t ksum_ = kInitialSum;
+};
+
+// The residuals of a stereo frame as they are coded: for each block, Y's
+// then X's. Handed X's residuals one by one, in order, by the stage that
+// makes them; Y's are all made before. A copy goes into that stage's loop
+// and comes back out of it, so that the coder's registers stay registers.
+struct TResidualPairCoder {
+    TRangeEncoder coder;
+    const int32_t* yResiduals;
+    TResidualCoder y, x;
+
+    [[gnu::always_inline]] void operator()(int32_t xResidual) {
+        y.Encode(coder, *yResiduals++);
+        x.Encode(coder, xResidual);
+    }
 };
 
 inline void TResidualCoder::EncodeRare(TRangeEncoder& coder, uint32_t overflow, uint32_t base,
