@@ -133,13 +133,7 @@ void TApeFileWriter::Finish(const uint8_t* terminatingData, std::size_t terminat
     head.insert(head.end(), headerData_.begin(), headerData_.end());
     output_.Write(head.data(), head.size());
 
-    std::vector<uint8_t> chunk(kSpoolChunk);
-    for (int64_t offset = 0; offset < spoolBytes_;) {
-        const std::size_t got = spool_.ReadAt(chunk.data(), chunk.size(), offset);
-        if (got == 0) throw TApeError(ERROR_IO_READ);
-        output_.Write(chunk.data(), got);
-        offset += static_cast<int64_t>(got);
-    }
+    output_.Append(spool_, spoolBytes_);
     output_.Write(terminatingData, terminatingBytes);
     spool_.Close();
     output_.Close();

@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "ApeError.h"
 
 namespace ape {
@@ -74,6 +77,28 @@ std::size_t TFileHandle::ReadAt(void* data, std::size_t count, int64_t offset) {
         total += static_cast<std::size_t>(got);
     }
     return total;
+}
+
+void TFileHandle::Append(TFileHandle& source, int64_t count) {
+    loff_t offset = 0;
+    while (offset < count) {
+        const ssize_t copied =
+            ::copy_file_range(source.fd_, &offset, fd_, nullptr, static_cast<std::size_t>(count - offset), 0);
+        if (copied > 0) continue;
+        if (copied < 0 && errno == EINTR) continue;
+        if (copied == 0) throw TApeError(ERROR_IO_READ);
+        if (errno != ENOSYS && errno != EXDEV && errno != EINVAL && errno != EOPNOTSUPP)
+            throw TApeError(ERROR_IO_WRITE);
+        break;  // not between these files: through a buffer instead
+    }
+    std::vector<uint8_t> chunk(static_cast<std::size_t>(std::min<int64_t>(count - offset, 1 << 20)));
+    while (offset < count) {
+        const auto wanted = static_cast<std::size_t>(std::min<int64_t>(int64_t(chunk.size()), count - offset));
+        const std::size_t got = source.ReadAt(chunk.data(), wanted, offset);
+        if (got == 0) throw TApeError(ERROR_IO_READ);
+        Write(chunk.data(), got);
+        offset += static_cast<loff_t>(got);
+    }
 }
 
 void TFileHandle::Close() {

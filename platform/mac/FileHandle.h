@@ -28,6 +28,9 @@ public:
     void WriteAt(const void* data, std::size_t count, int64_t offset);
     // Reads up to `count` bytes at `offset`; fewer only at the end of the file.
     std::size_t ReadAt(void* data, std::size_t count, int64_t offset);
+    // Writes the first `count` bytes of `source`. The kernel copies them
+    // where it can, without passing them through this process.
+    void Append(TFileHandle& source, int64_t count);
     // Closes the descriptor, reporting a write error the close revealed.
     void Close();
 
