@@ -15,12 +15,14 @@
 #include "RunGuarded.h"
 #include "SettingKeys.h"
 #include "SessionRip.h"
+#include "VerificationSettings.h"
 #include "SettingsStore.h"
 #include "cd/TrackTime.h"
 #include "pipeline/FileLock.h"
 #include "rip/HiddenTrack.h"
 #include "rip/MetadataTags.h"
 #include "rip/RipCueSheet.h"
+#include "verify/ProgramIdentity.h"
 #include "rip/RipStep.h"
 #include "rip/TrackTitle.h"
 
@@ -140,7 +142,7 @@ bool TRipController::PlanQueue() {
     plan_.reset();
     const TOutputFormat* format = components_.FormatNamed(view_.Page->FormatName());
     if (!format) return false;
-    try {
+    return Planned([&] {
         std::shared_ptr<TQueuePlan> plan = MakePlan(*format);
         // The template's folders are made below an output folder that
         // exists; a missing output folder is the writer's error, as always.
@@ -149,6 +151,12 @@ bool TRipController::PlanQueue() {
         for (const TRipFile& file : plan->Plan.Files)
             if (file.Skip) grid.SetStatus(*grid.RowOfTrack(file.Track), RowStatus::Skipped);
         plan_ = std::move(plan);
+    });
+}
+
+bool TRipController::Planned(const std::function<void()>& plan) {
+    try {
+        plan();
         return true;
     } catch (const ETargetExists&) {
         dialogs_.Inform(view_.Window, QStringLiteral("Same file name"), SameNameText);
@@ -163,7 +171,7 @@ bool TRipController::PlanQueue() {
     return false;
 }
 
-std::shared_ptr<TRipController::TQueuePlan> TRipController::MakePlan(const TOutputFormat& format) const {
+TRipPlanRequest TRipController::PlanRequest(const TOutputFormat& format) const {
     const TTrackGrid& grid = view_.Page->Grid();
     TRipPlanRequest request;
     request.Folder = view_.Page->OutputFolder().toStdString();
@@ -186,14 +194,19 @@ std::shared_ptr<TRipController::TQueuePlan> TRipController::MakePlan(const TOutp
     for (int track = 1; track <= cd.TrackCount(); ++track)
         request.AudioTrackCount += IsDataTrackTime(cd.TrackTime(track)) ? 0 : 1;
     request.TagChoice = TagChoice();
-    auto plan = std::make_shared<TQueuePlan>();
-    plan->Choices = ReadFileChoices();
-    request.Files = plan->Choices;
+    request.Files = ReadFileChoices();
     request.Cover = view_.Page->Cover();
+    return request;
+}
+
+std::shared_ptr<TRipController::TQueuePlan> TRipController::MakePlan(const TOutputFormat& format) const {
+    const TRipPlanRequest request = PlanRequest(format);
+    auto plan = std::make_shared<TQueuePlan>();
+    plan->Choices = request.Files;
     plan->Plan = PlanRip(request);
     plan->Titles = TitlesForLog(request.Found);
     plan->Format = &format;
-    plan->Structure = ReadDiscStructure(cd);
+    plan->Structure = ReadDiscStructure(components_.ReadCDIn);
     plan->HiddenTrack = view_.Page->HiddenTrack();
     return plan;
 }
@@ -439,88 +452,128 @@ bool TRipController::FormCloseQuery() {
 
 // --- The rip session ---------------------------------------------------------
 
-bool TRipController::SessionWanted() const { return StoredRipJobs() > 1 || !StoredAlsoRipTo().isEmpty(); }
+bool TRipController::SessionWanted() const {
+    return StoredRipJobs() > 1 || !StoredAlsoRipTo().isEmpty() || ReadFileChoices().WholeDisc;
+}
 
-void TRipController::StartSession() {
-    const TOutputFormat* chosen = components_.FormatNamed(view_.Page->FormatName());
-    if (view_.Page->OutputFolder().isEmpty() || !chosen) return;
-    std::vector<const TRipFormat*> formats{chosen->Format};
+std::vector<const TRipFormat*> TRipController::SessionFormats(const TRipFormat& chosen) const {
+    std::vector<const TRipFormat*> formats{&chosen};
     for (const QString& caption : StoredAlsoRipTo()) {
         const TRipFormat* format = FindRipFormatByCaption(caption.toStdString());
         if (format && format->Make && std::find(formats.begin(), formats.end(), format) == formats.end())
             formats.push_back(format);
     }
-    const TTrackGrid& grid = view_.Page->Grid();
-    std::vector<TRipSessionTrack> tracks;
-    for (int row = 0; row < grid.rowCount(); ++row) {
-        if (!IsQueued(row)) continue;
-        TRipSessionTrack track;
-        track.Track = grid.TrackNumberOfRow(row);
-        for (const TRipFormat* format : formats) track.Files.push_back(SessionFile(*format, track.Track, grid.Title(row)));
-        tracks.push_back(std::move(track));
-    }
+    return formats;
+}
+
+TDiscRipRequest TRipController::SessionRequest(const TOutputFormat& chosen) const {
+    TDiscRipRequest request;
+    request.Plan = PlanRequest(chosen);
+    request.HiddenTrack = view_.Page->HiddenTrack();
+    request.Formats = SessionFormats(*chosen.Format);
+    // The settings are read here, on the GUI thread; the writers are made on the session's.
+    std::map<const TRipFormat*, TRipFormatSettings> settings;
+    for (const TRipFormat* format : request.Formats) settings[format] = StoredFormatSettings(*format);
+    request.MakeWriter = [settings](const TRipFormat& format) {
+        std::unique_ptr<TACSFileOut> writer = format.Make();
+        format.Configure(*writer, settings.at(&format));
+        return writer;
+    };
+    const TVerificationChoices verification = ReadVerificationChoices();
+    request.Verification.accurateRip = verification.AccurateRip;
+    request.Verification.accurateRipUrl = verification.AccurateRipUrl.toStdString();
+    request.Verification.userAgent = verify::ProgramUserAgent();
+    request.TestAndCopy = verification.TestAndCopy;
+    request.Deemphasis = request.Plan.Files.Deemphasis;
+    request.Session = {StoredRipJobs(), false};
+    return request;
+}
+
+void TRipController::StartSession() {
+    const TOutputFormat* chosen = components_.FormatNamed(view_.Page->FormatName());
+    if (view_.Page->OutputFolder().isEmpty() || !chosen) return;
     EndSession();  // the one before has ended; its threads are joined here
+    auto rip = std::make_unique<TDiscRip>(
+        components_.ReadCDIn, SessionRequest(*chosen),
+        TDiscRip::TCallbacks{[this](const TRipSessionEvent& event) { SessionEvent(event); },
+                             [this](int32_t track, const std::string& result, bool) { SessionVerdict(track, result); }});
+    if (!Planned([&] { rip->Plan(); })) return;
+    const TTrackGrid& grid = view_.Page->Grid();
+    sessionTracks_.clear();
+    for (int row = 0; row < grid.rowCount(); ++row)
+        if (IsQueued(row)) sessionTracks_.push_back(grid.TrackNumberOfRow(row));
+    wholeDisc_ = ReadFileChoices().WholeDisc;
     stopped_ = false;
     sessionStarted_.clear();
     view_.ErrorLabel->hide();
+    view_.SummaryLabel->hide();
+    for (const int track : sessionTracks_)
+        if (const std::optional<int> row = grid.RowOfTrack(track)) view_.Page->Grid().SetVerification(*row, QString());
+    session_ = std::make_unique<TSessionRip>(std::move(rip), [this] { SessionEnded(); });
+    try {
+        session_->Start();
+    } catch (const EACSException& e) {
+        session_.reset();
+        ShowError(QString::fromStdString(e.what()));
+        return;
+    }
     view_.SetBusy(true);
-    session_ = std::make_unique<TSessionRip>(
-        components_.ReadCDIn, std::move(tracks), TRipSessionOptions{StoredRipJobs(), false},
-        [this](const TRipSessionEvent& event) { SessionEvent(event); }, [this] { SessionEnded(); });
-    session_->Start();
 }
 
-TRipSessionFile TRipController::SessionFile(const TRipFormat& format, int track, const QString& title) const {
-    std::string name = title.toStdString();
-    std::replace(name.begin(), name.end(), '/', '_');  // a title with "/" still names one file
-    const std::string final = (std::filesystem::path(view_.Page->OutputFolder().toStdString()) / (name + format.Extension)).string();
-    TRipSessionFile file;
-    file.MakeWriter = [&format, settings = StoredFormatSettings(format)] {
-        std::unique_ptr<TACSFileOut> writer = format.Make();
-        format.Configure(*writer, settings);
-        return writer;
-    };
-    file.Path = final + ".part";
-    file.Label = format.Name;
-    file.BeforeRun = [&format, track, title = title.toStdString(), choice = TagChoice()](TACSFileOut& writer) {
-        if (format.ApplyTags) format.ApplyTags(writer, TagsForTrack(track, title, choice));
-    };
-    file.Complete = [final] {
-        std::error_code error;
-        std::filesystem::rename(final + ".part", final, error);
-        if (error) throw EACSException("Cannot rename " + final + ".part to " + final + ": " + error.message());
-    };
-    return file;
+
+std::vector<int> TRipController::RowsOfSessionTrack(int track) const {
+    // The one file of a whole-disc rip holds every queued row's track.
+    const std::vector<int> tracks = wholeDisc_ ? sessionTracks_ : std::vector<int>{track};
+    std::vector<int> rows;
+    for (const int each : tracks)
+        if (const std::optional<int> row = view_.Page->Grid().RowOfTrack(each)) rows.push_back(*row);
+    return rows;
 }
 
 void TRipController::SessionEvent(const TRipSessionEvent& event) {
     TTrackGrid& grid = view_.Page->Grid();
-    const std::optional<int> row = grid.RowOfTrack(event.Track);
-    if (!row) return;
-    switch (event.Kind) {
-        case TRipSessionEvent::TKind::Progress:
-            sessionStarted_.insert(event.Track);
-            grid.SetProgressValue(*row, event.Percent);
-            // The row is looked up again: while the grid is sorted by progress it moves.
-            if (const std::optional<int> moved = grid.RowOfTrack(event.Track)) grid.SetStatus(*moved, RowStatus::Progress);
-            break;
-        case TRipSessionEvent::TKind::Done:
-            grid.SetStatus(*row, RowStatus::Done);
-            break;
-        case TRipSessionEvent::TKind::Failed:
-            view_.ErrorLabel->setText(QStringLiteral("Track %1: %2").arg(event.Track).arg(QString::fromStdString(event.Message)));
-            view_.ErrorLabel->show();
-            grid.SetStatus(*row, RowStatus::Failed);
-            break;
-        case TRipSessionEvent::TKind::Stopped:
-            // A row whose writers never started stays queued.
-            if (sessionStarted_.count(event.Track)) grid.SetStatus(*row, RowStatus::UserCancel);
-            break;
+    if (event.Kind == TRipSessionEvent::TKind::Progress) sessionStarted_.insert(event.Track);
+    const bool started = sessionStarted_.count(event.Track) > 0;
+    for (const int row : RowsOfSessionTrack(event.Track)) {
+        const int track = grid.TrackNumberOfRow(row);
+        switch (event.Kind) {
+            case TRipSessionEvent::TKind::Progress:
+                grid.SetProgressValue(row, event.Percent);
+                // The row is looked up again: while the grid is sorted by progress it moves.
+                if (const std::optional<int> moved = grid.RowOfTrack(track)) grid.SetStatus(*moved, RowStatus::Progress);
+                break;
+            case TRipSessionEvent::TKind::Done:
+                grid.SetStatus(row, RowStatus::Done);
+                break;
+            case TRipSessionEvent::TKind::Failed:
+                grid.SetStatus(row, RowStatus::Failed);
+                break;
+            case TRipSessionEvent::TKind::Stopped:
+                // A row whose writers never started stays queued.
+                if (started) grid.SetStatus(row, RowStatus::UserCancel);
+                break;
+        }
     }
+    if (event.Kind == TRipSessionEvent::TKind::Failed)
+        ShowError(QStringLiteral("Track %1: %2").arg(event.Track).arg(QString::fromStdString(event.Message)));
+}
+
+void TRipController::SessionVerdict(int track, const std::string& result) {
+    TTrackGrid& grid = view_.Page->Grid();
+    if (const std::optional<int> row = grid.RowOfTrack(track)) grid.SetVerification(*row, QString::fromStdString(result));
 }
 
 void TRipController::SessionEnded() {
     view_.SetBusy(false);
+    try {
+        const TDiscRipOutcome outcome = session_->Rip().Finish();
+        if (outcome.Log) {
+            view_.SummaryLabel->setText(QString::fromStdString(VerificationSummary(*outcome.Log)));
+            view_.SummaryLabel->show();
+        }
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
     if (stopped_) return;
     dialogs_.Inform(view_.Window, QStringLiteral("Finished"), FinishedText);
     if (ReadBoolSetting(SettingKey::EjectCD)) components_.ReadCDIn.Eject();

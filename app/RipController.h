@@ -17,11 +17,15 @@
 // then copied. Every pass is checksummed for the rip's verification
 // (RipVerifier.h).
 //
-// With more than one track at once, or formats to write besides the chosen
-// one (the options' rip session), "RipCD" instead hands every queued row to
-// one rip session (SessionRip.h): several rows show progress at once, each
-// file is written under NAME.EXT.part and renamed once complete, a failed
-// row does not stop the others, and "Convert was finished!" follows the last.
+// With more than one track at once, formats to write besides the chosen one
+// (the options' rip session), or the whole disc in one file, "RipCD" instead
+// hands every queued row to one disc rip (rip/DiscRip.h, run through
+// SessionRip.h), as the command line rips: the same names, tags, cover,
+// playlist and cue sheet; several rows show progress at once, each file is
+// written under NAME.EXT.part and renamed once complete, a failed row does
+// not stop the others, each copied track shows its AccurateRip result, and
+// after the last the rip log is written, its summary shown and "Convert was
+// finished!" follows.
 //
 // Runs on the GUI thread only; the writers' events reach it through
 // TWriterEvents (WriterEvents.h), a session's through TSessionRip.
@@ -37,6 +41,7 @@
 
 #include "RipVerifier.h"
 #include "rip/RipDiscStructure.h"
+#include "rip/DiscRip.h"
 #include "rip/RipPlan.h"
 
 class QLabel;
@@ -49,7 +54,6 @@ class TRipPage;
 struct TOutputFormat;
 struct TRipFormat;
 struct TRipSessionEvent;
-struct TRipSessionFile;
 class TSessionRip;
 struct TTagChoice;
 class TUserDialogs;
@@ -117,6 +121,9 @@ private:
     // cannot be written (an existing file under "refuse", two tracks for one
     // file, a name that cannot be made safe).
     bool PlanQueue();
+    // Runs `plan`; shows why and returns false when the files cannot be
+    // written (the refusals of RipPlan.h).
+    bool Planned(const std::function<void()>& plan);
     std::shared_ptr<TQueuePlan> MakePlan(const TOutputFormat& format) const;
     // The timer's tick: the next row of the plan, or the end of the queue.
     void RipNextQueued();
@@ -146,9 +153,15 @@ private:
     std::optional<int> RowOfRun(TACSOutput* writer) const;
     // Whether the options ask for a rip session rather than the one-by-one queue.
     bool SessionWanted() const;
+    // The request of the queue's tracks, planned as for the queue, with
+    // every format the options add to the chosen one.
+    TRipPlanRequest PlanRequest(const TOutputFormat& format) const;
+    std::vector<const TRipFormat*> SessionFormats(const TRipFormat& chosen) const;
+    TDiscRipRequest SessionRequest(const TOutputFormat& chosen) const;
     void StartSession();
-    TRipSessionFile SessionFile(const TRipFormat& format, int track, const QString& title) const;
+    std::vector<int> RowsOfSessionTrack(int track) const;
     void SessionEvent(const TRipSessionEvent& event);
+    void SessionVerdict(int track, const std::string& result);
     void SessionEnded();
 
     TRipComponents& components_;
@@ -167,4 +180,6 @@ private:
     std::map<TACSOutput*, TRun> runs_;
     std::unique_ptr<TSessionRip> session_;
     std::set<int> sessionStarted_;  // the tracks of the session whose writers started
+    std::vector<int> sessionTracks_;  // the queued rows' tracks the session rips
+    bool wholeDisc_ = false;          // the session rips them into one file a format
 };

@@ -35,6 +35,15 @@ std::string RunKey(int drive, const verify::DiscToc& toc, const QString& folder,
 
 }  // namespace
 
+std::string VerificationSummary(const verify::RipLogContent& log) {
+    std::string summary = verify::RipSummary(log.tracks);
+    for (const verify::RipLogTrack& track : log.tracks) {
+        if (track.verdict.status == verify::AccurateRipStatus::NotReachable && !track.verdict.reason.empty())
+            return summary + " " + track.verdict.reason;
+    }
+    return summary;
+}
+
 struct TRipVerifier::TRun {
     std::string Key;
     std::unique_ptr<verify::RipVerification> Verification;
@@ -188,14 +197,7 @@ void TRipVerifier::Publish() {
     const verify::RipLogContent log = WriteLog(*run_);
     if (!log.tracks.empty()) {
         ShowVerdicts();
-        std::string summary = verify::RipSummary(log.tracks);
-        for (const verify::RipLogTrack& track : log.tracks) {
-            if (track.verdict.status == verify::AccurateRipStatus::NotReachable && !track.verdict.reason.empty()) {
-                summary += " " + track.verdict.reason;
-                break;
-            }
-        }
-        view_.Summary->setText(QString::fromStdString(summary));
+        view_.Summary->setText(QString::fromStdString(VerificationSummary(log)));
         view_.Summary->show();
     } else {
         view_.Summary->hide();

@@ -30,6 +30,10 @@ class TCDIn;
 class TPcmTap;
 class TTrackGrid;
 
+// The status bar's summary of a rip's log: RipSummary, with the reason when
+// the database could not be reached.
+std::string VerificationSummary(const verify::RipLogContent& log);
+
 class TRipVerifier {
 public:
     struct TView {
