@@ -10,7 +10,7 @@ namespace {
 using discimage::TSignal;
 
 // 0:03.05, 1:05 and a data track of 0:02.
-const discimage::TDiscLayout Disc{"", "", {{TSignal::Tone, 230, 0, ""},
+const discimage::TDiscLayout kTocDisc{"", "", {{TSignal::Tone, 230, 0, ""},
                                             {TSignal::Noise, 4875, 0, ""},
                                             {TSignal::Data, 150, 0, ""}}};
 const char* DiscToc = "[1] - 0:03\n[2] - 1:05\n[3] - 0:02 data\n";
@@ -24,8 +24,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(CliDrivesToc, ListsTheImagesOfTheSettingsFileAndTheirTracks) {
     TCliProgram cli;
-    discimage::WriteDiscImage(cli.Folder().File("first.cue"), Disc);
-    discimage::WriteDiscImage(cli.Folder().File("second.cue"), Disc);
+    discimage::WriteDiscImage(cli.Folder().File("first.cue"), kTocDisc);
+    discimage::WriteDiscImage(cli.Folder().File("second.cue"), kTocDisc);
     std::ofstream(cli.SettingsFile()) << "[Images]\nImage1=" << cli.Folder().File("first.cue")
                                       << "\nImage2=" << cli.Folder().File("second.cue") << "\n";
 
@@ -35,8 +35,8 @@ TEST(CliDrivesToc, ListsTheImagesOfTheSettingsFileAndTheirTracks) {
     const auto lines = Lines(drives.Out);
     ASSERT_GE(lines.size(), 2u);
     const auto count = static_cast<int>(lines.size());
-    EXPECT_EQ(lines[lines.size() - 2], std::to_string(count - 2) + ": Disc image: first.cue");
-    EXPECT_EQ(lines.back(), std::to_string(count - 1) + ": Disc image: second.cue");
+    EXPECT_EQ(lines[lines.size() - 2], std::to_string(count - 2) + ": kTocDisc image: first.cue");
+    EXPECT_EQ(lines.back(), std::to_string(count - 1) + ": kTocDisc image: second.cue");
 
     const TCliResult byDrive = cli.Run({"toc", "--drive", std::to_string(count - 1)});
     EXPECT_EQ(byDrive.ExitCode, 0) << byDrive.Err;

@@ -26,7 +26,7 @@ using Reply = TLocalHttpServer::Reply;
 using namespace verify;
 
 // Three tracks long enough for the offset-finding checksum.
-const discimage::TDiscLayout Disc{"", "", {{TSignal::Chords, 460, 0, ""},
+const discimage::TDiscLayout kVerifiedDisc{"", "", {{TSignal::Chords, 460, 0, ""},
                                            {TSignal::Noise, 458, 0, ""},
                                            {TSignal::Chords, 470, 0, ""}}};
 
@@ -34,16 +34,16 @@ class VerifyCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         cue_ = cli_.Folder().File("disc.cue");
-        discimage::WriteDiscImage(cue_, Disc);
+        discimage::WriteDiscImage(cue_, kVerifiedDisc);
         trueBin_ = ReadWholeFile(discimage::BinPathFor(cue_));
         out_ = cli_.Folder().File("out");
         fs::create_directories(out_);
-        id_ = fixture::AudioDiscId(discimage::TrackStartSectors(Disc));
+        id_ = fixture::AudioDiscId(discimage::TrackStartSectors(kVerifiedDisc));
         path_ = "/accuraterip/" + id_.DatabasePath();
     }
 
     // The disc's true checksums, as the database's two chunks (v1, then v2).
-    std::vector<DbarChunk> TrueChunks() const { return fixture::TrueChunks(trueBin_, discimage::TrackStartSectors(Disc)); }
+    std::vector<DbarChunk> TrueChunks() const { return fixture::TrueChunks(trueBin_, discimage::TrackStartSectors(kVerifiedDisc)); }
 
     void ServeDatabase(const std::vector<DbarChunk>& chunks) {
         Reply answer;
@@ -158,7 +158,7 @@ TEST_F(VerifyCommands, OffsetIsDetectedOnAShiftedImageStoredAndCorrectedWhileRip
     const TCliResult rip = Rip({});
     ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
     EXPECT_EQ(LogJson()["read_offset"], Offset);
-    const auto starts = discimage::TrackStartSectors(Disc);
+    const auto starts = discimage::TrackStartSectors(kVerifiedDisc);
     for (int track = 1; track <= 3; ++track) {
         const auto file = ReadWholeFile(fs::path(out_) / ("Track" + std::to_string(track) + ".wav"));
         std::vector<char> expected(trueBin_.begin() + starts[track - 1] * 2352, trueBin_.begin() + starts[track] * 2352);

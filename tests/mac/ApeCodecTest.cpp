@@ -15,6 +15,7 @@
 namespace {
 
 using namespace ape;
+using apetest::kMono;
 
 TEST(ApeChecksums, Crc32AndMd5MatchTheirStandardVectors) {
     EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
@@ -176,8 +177,6 @@ TEST(ApeNNFilter, VectorKernelWrapsLikeTheFormat) {
     }
 }
 
-const std::vector<int32_t> kMono = {0,   120, 250,  370,  460,  500,  480,  410,
-                                    290, 140, -20, -180, -320, -430, -490, -500};
 
 std::vector<int32_t> Residuals(int level, const std::vector<int32_t>& main,
                                const std::vector<int32_t>& cross) {

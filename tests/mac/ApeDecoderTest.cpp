@@ -23,6 +23,7 @@ namespace {
 
 using apetest::Samples;
 using apetest::Stereo;
+using apetest::ReadFile;
 using apetest::TriangleNoise;
 
 struct TDecompressorDeleter {
@@ -66,11 +67,6 @@ TDecoded Decode(const std::string& path, int chunk = 1000) {
         result.pcm.insert(result.pcm.end(), buffer.data(), buffer.data() + std::size_t(got) * blockBytes);
     }
     return result;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

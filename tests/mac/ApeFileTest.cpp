@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using apetest::Samples;
+using apetest::kMono;
+using apetest::ReadFile;
 using apetest::Stereo;
 
 struct THandleDeleter {
@@ -55,11 +57,6 @@ void Compress(const std::string& path, std::vector<uint8_t> pcm, int channels, i
         offset += count;
     }
     ASSERT_EQ(c_APECompress_Finish(compressor.get(), nullptr, 0, 0), 0);
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 std::vector<uint8_t> FromHex(const std::string& text) {
@@ -101,8 +98,6 @@ protected:
     fs::path folder_;
 };
 
-const std::vector<int32_t> kMono = {0,   120, 250,  370,  460,  500,  480,  410,
-                                    290, 140, -20, -180, -320, -430, -490, -500};
 const std::vector<int32_t> kLeft = {0, 100, 200, 300, 400, 500, 400, 300, 200, 100, 0, -100};
 const std::vector<int32_t> kRight = {5, 90, 210, 280, 420, 470, 390, 330, 180, 90, 20, -130};
 

@@ -4,12 +4,23 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Md5.h"
 
 namespace apetest {
+
+// The mono input of the format notes' published predictor vectors.
+inline const std::vector<int32_t> kMono = {0,   120, 250,  370,  460,  500,  480,  410,
+                                           290, 140, -20, -180, -320, -430, -490, -500};
+
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 inline void PutSample(std::vector<uint8_t>& pcm, int32_t value) {
     const auto v = static_cast<uint16_t>(static_cast<int16_t>(value));

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<char> Bytes(std::size_t count) {
+std::vector<char> PatternBytes(std::size_t count) {
     std::vector<char> data(count);
     for (std::size_t i = 0; i < count; ++i) data[i] = static_cast<char>(i * 13);
     return data;
@@ -66,7 +66,7 @@ private:
 
 class FileOut : public ::testing::Test {
 protected:
-    FileOut() : folder_("lorvane-fileout"), input_(Bytes(5000)) {
+    FileOut() : folder_("lorvane-fileout"), input_(PatternBytes(5000)) {
         writer_.SetInput(&input_);
         writer_.FileName = folder_.PathOf("out.raw");
     }
@@ -100,13 +100,13 @@ TEST_F(FileOut, ARunHandsEachChunkToItsHookAndFinishesTheFileBeforeDone) {
     bool complete = false, locked = false;
     writer_.OnFileFinished = [&](TACSFileOut* sender) {
         std::lock_guard lock(mutex);
-        complete = ReadFile(sender->FileName) == Bytes(5000);
+        complete = ReadFile(sender->FileName) == PatternBytes(5000);
         locked = !FileFree();
         order.push_back("finished");
     };
     const TRunOutcome outcome = RunToEnd(writer_);
     ASSERT_TRUE(outcome.done) << outcome.error.value_or("");
-    EXPECT_EQ(seen, Bytes(5000));
+    EXPECT_EQ(seen, PatternBytes(5000));
     const std::vector<std::string> expected = {"chunk 700", "chunk 700", "chunk 700", "chunk 700", "chunk 700",
                                                "chunk 700", "chunk 700", "chunk 100", "finished"};
     EXPECT_EQ(order, expected);
@@ -131,7 +131,7 @@ TEST_F(FileOut, FailedPreparesReleaseWhatTheyMade) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TMemoryInput input(Bytes(100));
+        TMemoryInput input(PatternBytes(100));
         input.failInit = c.failInit;
         TCopyingFileOut writer;
         writer.SetInput(&input);

@@ -9,14 +9,14 @@ namespace {
 
 using namespace verify;
 
-const AccurateRipDiscId Id{3, 1, 2, 3};
+const AccurateRipDiscId kMatcherDiscId{3, 1, 2, 3};
 
 enum class Version { V1, V2 };
 
 // A chunk holding the checksums a pressing (the disc's audio shifted by
 // `pressing`) gives, with `confidence` on every track.
 DbarChunk ChunkFor(const TDiscAudio& disc, int64_t pressing, Version version, int confidence, bool frame450) {
-    DbarChunk chunk{Id, {}};
+    DbarChunk chunk{kMatcherDiscId, {}};
     for (int track = 1; track <= disc.TrackCount(); ++track) {
         const TrackChecksums sums = disc.Checksums(track, pressing);
         chunk.tracks.push_back({confidence, version == Version::V1 ? sums.accurateRipV1 : sums.accurateRipV2,

@@ -9,10 +9,10 @@ namespace {
 
 using namespace verify;
 
-const AccurateRipDiscId Id{3, 1, 2, 3};
+const AccurateRipDiscId kDiscId{3, 1, 2, 3};
 
 DbarChunk TrueChunk(const TDiscAudio& disc, int confidence) {
-    DbarChunk chunk{Id, {}};
+    DbarChunk chunk{kDiscId, {}};
     for (int track = 1; track <= disc.TrackCount(); ++track) {
         const TrackChecksums sums = disc.Checksums(track);
         chunk.tracks.push_back({confidence, sums.accurateRipV1, sums.frame450.value_or(0)});
