@@ -11,8 +11,8 @@ using discimage::TSignal;
 
 // 0:03.05, 1:05 and a data track of 0:02.
 const discimage::TDiscLayout kTocDisc{"", "", {{TSignal::Tone, 230, 0, ""},
-                                            {TSignal::Noise, 4875, 0, ""},
-                                            {TSignal::Data, 150, 0, ""}}};
+                                                {TSignal::Noise, 4875, 0, ""},
+                                                {TSignal::Data, 150, 0, ""}}};
 const char* DiscToc = "[1] - 0:03\n[2] - 1:05\n[3] - 0:02 data\n";
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -35,8 +35,8 @@ TEST(CliDrivesToc, ListsTheImagesOfTheSettingsFileAndTheirTracks) {
     const auto lines = Lines(drives.Out);
     ASSERT_GE(lines.size(), 2u);
     const auto count = static_cast<int>(lines.size());
-    EXPECT_EQ(lines[lines.size() - 2], std::to_string(count - 2) + ": kTocDisc image: first.cue");
-    EXPECT_EQ(lines.back(), std::to_string(count - 1) + ": kTocDisc image: second.cue");
+    EXPECT_EQ(lines[lines.size() - 2], std::to_string(count - 2) + ": Disc image: first.cue");
+    EXPECT_EQ(lines.back(), std::to_string(count - 1) + ": Disc image: second.cue");
 
     const TCliResult byDrive = cli.Run({"toc", "--drive", std::to_string(count - 1)});
     EXPECT_EQ(byDrive.ExitCode, 0) << byDrive.Err;

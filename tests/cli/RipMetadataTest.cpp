@@ -31,7 +31,7 @@ const std::string Jpeg = FixtureCover();
 
 // Two one-second tracks with CD-TEXT titles.
 const discimage::TDiscLayout kReleaseDisc{"Lanterns", "The Quiet Harbour",
-                                  {{TSignal::Tone, 75, 0, "kReleaseDisc Title One"}, {TSignal::Tone, 75, 0, "kReleaseDisc / Two"}}};
+                                          {{TSignal::Tone, 75, 0, "Disc Title One"}, {TSignal::Tone, 75, 0, "Disc / Two"}}};
 
 Json ReadFixture() {
     std::ifstream file(std::string(LORVANE_SOURCE_DIR) + "/tests/metadata/fixtures/musicbrainz-disc-medium2.json");
@@ -160,14 +160,14 @@ TEST_F(RipMetadata, ReleaseChoosesTheOtherEdition) {
 }
 
 TEST_F(RipMetadata, OfflineOrWithoutLookupTheDiscsOwnTitlesAreUsed) {
-    // The CD-TEXT title "kReleaseDisc / Two" names its file with the "/" replaced.
+    // The CD-TEXT title "Disc / Two" names its file with the "/" replaced.
     const struct {
         std::vector<std::string> args;
         std::set<std::string> files;
         const char* said;
     } cases[] = {
-        {{"--musicbrainz-url", "http://127.0.0.1:1"}, {"kReleaseDisc Title One.wav", "kReleaseDisc _ Two.wav"}, "MusicBrainz: "},
-        {{"--metadata", "cdtext"}, {"kReleaseDisc Title One.wav", "kReleaseDisc _ Two.wav"}, "Titles from CD-TEXT."},
+        {{"--musicbrainz-url", "http://127.0.0.1:1"}, {"Disc Title One.wav", "Disc _ Two.wav"}, "MusicBrainz: "},
+        {{"--metadata", "cdtext"}, {"Disc Title One.wav", "Disc _ Two.wav"}, "Titles from CD-TEXT."},
         {{"--metadata", "none"}, {"Track1.wav", "Track2.wav"}, ""},
     };
     for (const auto& c : cases) {

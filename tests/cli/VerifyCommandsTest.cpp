@@ -27,8 +27,8 @@ using namespace verify;
 
 // Three tracks long enough for the offset-finding checksum.
 const discimage::TDiscLayout kVerifiedDisc{"", "", {{TSignal::Chords, 460, 0, ""},
-                                           {TSignal::Noise, 458, 0, ""},
-                                           {TSignal::Chords, 470, 0, ""}}};
+                                                   {TSignal::Noise, 458, 0, ""},
+                                                   {TSignal::Chords, 470, 0, ""}}};
 
 class VerifyCommands : public ::testing::Test {
 protected:
