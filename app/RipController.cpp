@@ -63,7 +63,9 @@ void TRipController::btnConvertCDClick() {
             dialogs_.Inform(view_.Window, QStringLiteral("Waring"), RefusedText);
         return;
     }
-    if (NextQueuedRow() && SessionWanted()) {
+    // A whole-disc rip plans its one file itself; the tracks' files are not made.
+    const bool session = ReadFileChoices().WholeDisc ? AnyRowQueued() : NextQueuedRow() && SessionWanted();
+    if (session) {
         StartSession();
         return;
     }
@@ -140,6 +142,9 @@ std::optional<QString> TRipController::TitleProblem() const {
 
 bool TRipController::PlanQueue() {
     plan_.reset();
+    // The files of single tracks are not the files of a whole-disc rip: an
+    // existing one must neither refuse nor skip it.
+    if (ReadFileChoices().WholeDisc) return true;
     const TOutputFormat* format = components_.FormatNamed(view_.Page->FormatName());
     if (!format) return false;
     return Planned([&] {
@@ -222,6 +227,12 @@ bool TRipController::IsQueued(int row) const {
     // A failed row is ripped again: its file was never completed.
     const QString status = grid.Status(row);
     return grid.IsTicked(row) && (status == RowStatus::None || status == RowStatus::Failed);
+}
+
+bool TRipController::AnyRowQueued() const {
+    for (int row = 0; row < view_.Page->Grid().rowCount(); ++row)
+        if (IsQueued(row)) return true;
+    return false;
 }
 
 std::optional<int> TRipController::NextQueuedRow() const {

@@ -128,6 +128,8 @@ private:
     // The timer's tick: the next row of the plan, or the end of the queue.
     void RipNextQueued();
     void FinishQueue();
+    // Whether any ticked row still waits to be ripped, whatever the plan.
+    bool AnyRowQueued() const;
     std::optional<int> NextQueuedRow() const;
     bool IsQueued(int row) const;
     void RipTrack(int track);

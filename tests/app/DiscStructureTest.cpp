@@ -66,6 +66,19 @@ protected:
         return bytes;
     }
 
+    // Opens `cue` as a disc image and reads tracks 0 to 3 from it as from the
+    // disc itself (drive 0); returns the image's drive.
+    int ExpectReopensToTheSameTracks(const std::string& cue) {
+        const int reopened = components_->OpenImage(cue);
+        EXPECT_GT(reopened, 0);
+        for (int track = 0; reopened > 0 && track <= 3; ++track) {
+            const std::vector<char> again = ReadTrack(reopened, track);
+            EXPECT_FALSE(again.empty()) << track;
+            EXPECT_TRUE(again == ReadTrack(0, track)) << track;
+        }
+        return reopened;
+    }
+
     // Rips the ticked rows (a change of format refills the grid: choose it first).
     void RipAndWait() {
         Folder().setText(OutFolder());
@@ -199,13 +212,8 @@ TEST_F(DiscStructureWindow, ARipWithGapsPrependedWritesASheetThatReopensToTheSam
               "    INDEX 00 00:00:00\r\n    INDEX 01 00:00:30\r\n"
               "FILE \"Track3.flac\" WAVE\r\n  TRACK 03 AUDIO\r\n    TITLE \"Track3\"\r\n    INDEX 01 00:00:00\r\n");
 
-    const int reopened = components_->OpenImage(OutFile("Tide Tables.cue"));
+    const int reopened = ExpectReopensToTheSameTracks(OutFile("Tide Tables.cue"));
     ASSERT_GT(reopened, 0);
-    for (int track = 0; track <= 3; ++track) {
-        const std::vector<char> again = ReadTrack(reopened, track);
-        EXPECT_FALSE(again.empty()) << track;
-        EXPECT_TRUE(again == ReadTrack(0, track)) << track;
-    }
     components_->ReadCDIn.SetCurrentDrive(reopened);
     EXPECT_TRUE(components_->ReadCDIn.TrackInfo(2)->PreEmphasis);
 }
@@ -228,4 +236,23 @@ TEST_F(DiscStructureWindow, DeemphasisFiltersTheFlaggedTrackOnly) {
     EXPECT_FALSE(filtered == ImageSectors(405, 555));
     const auto sheet = ReadWholeFile(OutFile("Tide Tables.cue"));
     EXPECT_EQ(std::string(sheet.begin(), sheet.end()).find("FLAGS"), std::string::npos);
+}
+
+// A whole-disc rip makes one file of the disc and its sheet, which reopens to
+// the same tracks; files of single tracks already in the folder are not its
+// files, so the overwrite protection lets it go on.
+TEST_F(DiscStructureWindow, AWholeDiscRipIgnoresTrackFilesAndItsSheetReopensToTheSameTracks) {
+    WriteSetting(SettingKey::WholeDisc, "1");
+    WriteSetting(SettingKey::RefuseOverwrite, "1");
+    Start();
+    PickStructuredDisc();
+    ChooseFormat("Wav");
+    std::filesystem::create_directories(OutFolder().toStdString());
+    std::ofstream(OutFile("Track1.wav")) << "an earlier rip";
+    RipAndWait();
+
+    EXPECT_TRUE(DecodeWithFfmpeg(OutFile("Tide Tables.wav")).pcm == ImageSectors(0, 705));
+    EXPECT_EQ(ReadWholeFile(OutFile("Track1.wav")).size(), std::string("an earlier rip").size());
+    for (int row = 1; row < Grid().rowCount(); ++row) EXPECT_EQ(Grid().Status(row), "Done") << row;
+    ExpectReopensToTheSameTracks(OutFile("Tide Tables.cue"));
 }
