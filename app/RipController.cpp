@@ -322,8 +322,11 @@ bool TRipController::HandleRunFile(TRun& run, bool whole) {
     const TRipFile* file = run.Plan->FileOf(run.Track);
     if (!file) return true;
     try {
-        if (whole)
-            CompleteRipFile(*file, *run.Plan->Format->Format, run.Plan->Plan.Disc, run.Plan->Choices);
+        if (whole) {
+            TRipFile tagged = *file;
+            tagged.Tags.AccurateRipResult = verifier_.CopyResultTag(run.Track);
+            CompleteRipFile(tagged, *run.Plan->Format->Format, run.Plan->Plan.Disc, run.Plan->Choices);
+        }
         else
             KeepStoppedRipFile(*file);
         return true;

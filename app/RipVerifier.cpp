@@ -132,6 +132,11 @@ void TRipVerifier::TestPassed() {
     run_->PassTrack = 0;
 }
 
+std::string TRipVerifier::CopyResultTag(int track) {
+    if (!run_ || run_->PassTrack != track || run_->Pass != Pass::Copy) return {};
+    return run_->Verification->CopyPassTagText();
+}
+
 void TRipVerifier::TrackCopied(int track, const QString& fileName, bool fileHoldsTrack) {
     if (!run_ || run_->PassTrack == 0 || run_->PassTrack != track || run_->Pass != Pass::Copy) return;
     run_->Verification->EndPass(fileName.toStdString(), std::nullopt, fileHoldsTrack);

@@ -61,6 +61,9 @@ public:
     void BeginUncheckedPass();
     // The test pass begun last read the whole track.
     void TestPassed();
+    // The AccurateRip result for the tags of the file the copy pass of
+    // `track` has just written; empty when the database has not answered yet.
+    std::string CopyResultTag(int track);
     // The copy pass of `track` wrote its whole file, named `fileName`;
     // `fileHoldsTrack` false: the file has the track's gap elsewhere.
     void TrackCopied(int track, const QString& fileName, bool fileHoldsTrack = true);

@@ -116,6 +116,16 @@ TrackVerdict RipVerification::VerdictWith(int track, const TrackChecksums& sums)
     return MatchTracks(*lookup_, byPosition)[static_cast<std::size_t>(position - 1)];
 }
 
+std::string RipVerification::CopyPassTagText() {
+    if (!current_ || currentPass_ != Pass::Copy || !VerdictsReady()) return {};
+    const TrackChecksums sums = current_->Result();
+    const TrackVerdict verdict = VerdictWith(currentTrack_, sums);
+    if (verdict.status == AccurateRipStatus::Off || verdict.status == AccurateRipStatus::NotReachable) return {};
+    const auto found = tracks_.find(currentTrack_);
+    const bool differ = found != tracks_.end() && found->second.testCrc && *found->second.testCrc != sums.crc32;
+    return TrackResultText(verdict, differ);
+}
+
 bool RipVerification::TestAndCopyDiffer(int track) const {
     const auto found = tracks_.find(track);
     return found != tracks_.end() && found->second.copy && found->second.testCrc &&

@@ -71,6 +71,10 @@ public:
     // tracks recorded so far; nothing is recorded.
     TrackVerdict VerdictWith(int track, const TrackChecksums& sums);
     bool TestAndCopyDiffer(int track) const;
+    // The result a file's tag carries for the copy pass under way, as if it
+    // ended now: empty while no copy pass is under way, before the database
+    // has answered, and when it was off or could not be reached.
+    std::string CopyPassTagText();
     const std::optional<AccurateRipDiscId>& DiscId() const noexcept { return discId_; }
 
     // The log of every copied track, its facts and verdicts filled in.

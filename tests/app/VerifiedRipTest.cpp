@@ -13,7 +13,9 @@
 #include "MainWindowFixture.h"
 #include "OptionsDialog.h"
 #include "SettingKeys.h"
+#include "support/Ffprobe.h"
 #include "support/LocalHttpServer.h"
+#include "support/WavData.h"
 #include "verify/DriveOffsetStore.h"
 
 namespace {
@@ -105,6 +107,13 @@ TEST_F(VerifiedRipWindow, EachTrackSaysItsResultAndTheStatusBarSumsUpTheDisc) {
     EXPECT_EQ(log["tracks"][2]["file"], "Track3.wav");
     for (const auto& track : log["tracks"]) EXPECT_EQ(track["test_crc32"], track["crc32"]);
     EXPECT_TRUE(std::filesystem::exists(OutFile("Lorvane rip.log")));
+    // The database answered while track 1 was read: the later files carry their results.
+    for (const auto& [file, result] : {std::pair{"Track2.wav", "Not accurate"}, std::pair{"Track3.wav", "Accurate (12)"}}) {
+        std::map<std::string, std::string> tags = Probe(OutFile(file), "format_tags");
+        std::string shown;
+        for (const auto& [key, value] : tags) shown += key + "=" + value + "\n";
+        EXPECT_EQ(tags["TAG:AccurateRipResult"], result) << file << "\n" << shown;
+    }
 }
 
 TEST_F(VerifiedRipWindow, WithoutAnAnswerOrWithTheLookupOffEveryTrackStillGetsItsResult) {
@@ -185,7 +194,6 @@ TEST_F(VerifiedRipWindow, DetectFindsTheOffsetOfAShiftedImageSaveStoresItAndTheN
     Rip();
     EXPECT_EQ(LogJson()["read_offset"], Offset);
     EXPECT_EQ(Grid().Verification(*Grid().RowOfTrack(1)), "Accurate (12)");
-    const std::vector<char> wav = ReadWholeFile(OutFile("Track1.wav"));
-    EXPECT_TRUE(std::vector<char>(wav.begin() + 44, wav.end()) ==
+    EXPECT_TRUE(WavDataChunk(ReadWholeFile(OutFile("Track1.wav"))) ==
                 std::vector<char>(image_.begin(), image_.begin() + std::size_t(starts_[1]) * 2352));
 }
