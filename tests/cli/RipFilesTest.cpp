@@ -67,7 +67,8 @@ TEST_F(RipFiles, TemplateFoldersTagsCoverAndPlaylist) {
               "mjpeg\n");
     EXPECT_EQ(Text("Ünï Album/Ünï Album.m3u8"),
               "#EXTM3U\n#EXTINF:-1,Live: Part?\n01 - Live_ Part_.mp3\n#EXTINF:-1,Zwei\n02 - Zwei.mp3\n");
-    EXPECT_EQ(Text("Ünï Album/cover.jpg"), Text("../../" + fs::relative(cover, out_).string()));
+    const std::vector<char> picture = ReadWholeFile(cover);
+    EXPECT_EQ(Text("Ünï Album/cover.jpg"), std::string(picture.begin(), picture.end()));
 }
 
 TEST_F(RipFiles, TwoTracksForOneNameAreRefusedBeforeAnythingIsWritten) {
