@@ -292,11 +292,7 @@ void TRipController::StartCopyPass(int track) {
 std::optional<TSectorRange> TRipController::PrepareCopyRead(int track, bool& fileHoldsTrack) {
     const TQueuePlan& plan = *plan_;
     fileHoldsTrack = true;
-    const auto flagged = [&] {
-        const auto index = static_cast<std::size_t>(track - 1);
-        return track >= 1 && index < plan.Structure.Tracks.size() && plan.Structure.Tracks[index].PreEmphasis != 0;
-    };
-    components_.Deemphasis.SetEnabled(plan.Choices.Deemphasis && flagged());
+    components_.Deemphasis.SetEnabled(plan.Choices.Deemphasis && plan.Structure.IsPreEmphasised(track));
     if (track == kHiddenTrack) {
         components_.FileWindow.SetWindow(std::nullopt);
         verifier_.BeginUncheckedPass();
@@ -322,13 +318,13 @@ bool TRipController::HandleRunFile(TRun& run, bool whole) {
     const TRipFile* file = run.Plan->FileOf(run.Track);
     if (!file) return true;
     try {
-        if (whole) {
-            TRipFile tagged = *file;
-            tagged.Tags.AccurateRipResult = verifier_.CopyResultTag(run.Track);
-            CompleteRipFile(tagged, *run.Plan->Format->Format, run.Plan->Plan.Disc, run.Plan->Choices);
-        }
-        else
+        if (!whole) {
             KeepStoppedRipFile(*file);
+            return true;
+        }
+        TRipFile tagged = *file;
+        tagged.Tags.AccurateRipResult = verifier_.CopyResultTag(run.Track);
+        CompleteRipFile(tagged, *run.Plan->Format->Format, run.Plan->Plan.Disc, run.Plan->Choices);
         return true;
     } catch (const EACSException& e) {
         RemoveUnlessLocked(file->PartialPath.string());

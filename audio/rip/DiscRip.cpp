@@ -166,10 +166,7 @@ std::vector<TRipSessionTrack> TDiscRip::TrackSessionTracks() {
             if (logName.empty()) logName = target.FinalPath.filename().string();
         }
         if (track.Files.empty()) continue;  // an existing file stays in every format
-        if (request_.Deemphasis) {
-            const auto info = cd_.TrackInfo(track.Track);
-            track.Deemphasis = info && info->PreEmphasis;
-        }
+        track.Deemphasis = request_.Deemphasis && structure_.IsPreEmphasised(track.Track);
         TTrackState& state = states_.emplace_back();
         state.Track = track.Track;
         const auto number = static_cast<std::size_t>(track.Track);

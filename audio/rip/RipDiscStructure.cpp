@@ -9,6 +9,11 @@ bool TRipDiscStructure::IsAudio(int32_t track) const {
            Toc[static_cast<std::size_t>(track - 1)].TrackFlags == CR_AUDIO_TRACK_FLAGS;
 }
 
+bool TRipDiscStructure::IsPreEmphasised(int32_t track) const {
+    const auto index = static_cast<std::size_t>(track - 1);
+    return track >= 1 && index < Tracks.size() && Tracks[index].PreEmphasis != 0;
+}
+
 int32_t TRipDiscStructure::Start(int32_t track) const { return Toc.at(static_cast<std::size_t>(track - 1)).StartSector; }
 
 int32_t TRipDiscStructure::GapStart(int32_t track) const {

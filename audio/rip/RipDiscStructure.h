@@ -20,6 +20,8 @@ struct TRipDiscStructure {
 
     int32_t TrackCount() const noexcept { return Toc.empty() ? 0 : static_cast<int32_t>(Toc.size()) - 1; }
     bool IsAudio(int32_t track) const;
+    // The track was mastered with pre-emphasis (its FLAGS PRE).
+    bool IsPreEmphasised(int32_t track) const;
     // The track's INDEX 01 sector, and where its gap (INDEX 00) begins.
     int32_t Start(int32_t track) const;
     int32_t GapStart(int32_t track) const;
