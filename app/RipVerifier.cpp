@@ -139,7 +139,7 @@ std::string TRipVerifier::CopyResultTag(int track) {
 
 void TRipVerifier::TrackCopied(int track, const QString& fileName, bool fileHoldsTrack) {
     if (!run_ || run_->PassTrack == 0 || run_->PassTrack != track || run_->Pass != Pass::Copy) return;
-    run_->Verification->EndPass(fileName.toStdString(), std::nullopt, fileHoldsTrack);
+    run_->Verification->EndPass({fileName.toStdString()}, std::nullopt, fileHoldsTrack);
     run_->PassTrack = 0;
     if (run_->Verification->VerdictsReady()) ShowVerdicts();
 }

@@ -89,9 +89,9 @@ std::string VerifyHelp() {
     return "Usage: lorvane-cli verify LOG\n"
            "       lorvane-cli verify FILE... [--expect-crc32 N=HEX]...\n"
            "With a rip log (NAME.log, with NAME.json beside it), decodes every lossless file the log\n"
-           "names (from the log's folder) and recomputes its CRC32, AccurateRip v1 and v2 and length:\n"
-           "each track is \"unchanged since the rip\" or the differences are listed. The log's own\n"
-           "checksum is checked too.\n"
+           "names (from the log's folder; a track ripped to several formats has one file each) and\n"
+           "recomputes its CRC32, AccurateRip v1 and v2 and length: each file is \"unchanged since\n"
+           "the rip\" or the differences are listed. The log's own checksum is checked too.\n"
            "With files, decodes each lossless FILE (.wav PCM, .flac, .ape) and prints the CRC32 of its\n"
            "audio (EAC's Copy CRC: CRC-32 over the 16-bit little-endian samples).\n"
            "\n"
@@ -119,6 +119,26 @@ std::string Differences(const verify::RipLogTrack& logged, const verify::TrackCh
     return text;
 }
 
+// What became of the file at `path` of the logged `track` since the rip.
+std::string FileVerdict(const std::string& path, const verify::RipLogTrack& track, int audioTracks) {
+    std::unique_ptr<TDecodedFileIn> input = MakeFileInput(path);
+    std::error_code error;
+    if (!fs::exists(path, error)) return "MISSING";
+    if (!input || !IsCheckable(path, *input)) return "not checkable (lossy)";
+    if (!track.fileHoldsTrack) return "not checkable (its gap went to another file or none)";
+    try {
+        const verify::TrackPlace place{track.number == 1, audioTracks > 0 && track.number == audioTracks};
+        // A whole-disc file holds the track from its logged sample on.
+        TPcmWindowInput window(*input);
+        if (track.fileOffset)
+            window.SetWindow(TPcmWindow{*track.fileOffset * kSampleFrameBytes, track.samples * kSampleFrameBytes});
+        const std::string differences = Differences(track, ChecksumInput(window, place));
+        return differences.empty() ? "unchanged since the rip" : "CHANGED: " + differences;
+    } catch (const std::exception& e) {
+        return std::string("DAMAGED: ") + e.what();
+    }
+}
+
 int VerifyLog(const std::string& logPath) {
     switch (verify::CheckRipLogFile(logPath)) {
         case verify::LogCheck::Intact: break;
@@ -134,31 +154,14 @@ int VerifyLog(const std::string& logPath) {
     const int audioTracks = verify::AudioTrackCount(log.accurateRipId);
     bool changed = false;
     for (const verify::RipLogTrack& track : log.tracks) {
-        const std::string path = (folder / track.file).string();
-        std::string verdict;
-        std::unique_ptr<TDecodedFileIn> input = MakeFileInput(path);
-        std::error_code error;
-        if (!fs::exists(path, error)) {
-            verdict = "MISSING";
-        } else if (!input || !IsCheckable(path, *input)) {
-            verdict = "not checkable (lossy)";
-        } else if (!track.fileHoldsTrack) {
-            verdict = "not checkable (its gap went to another file or none)";
-        } else {
-            try {
-                const verify::TrackPlace place{track.number == 1, audioTracks > 0 && track.number == audioTracks};
-                // A whole-disc file holds the track from its logged sample on.
-                TPcmWindowInput window(*input);
-                if (track.fileOffset)
-                    window.SetWindow(TPcmWindow{*track.fileOffset * kSampleFrameBytes, track.samples * kSampleFrameBytes});
-                const std::string differences = Differences(track, ChecksumInput(window, place));
-                verdict = differences.empty() ? "unchanged since the rip" : "CHANGED: " + differences;
-            } catch (const std::exception& e) {
-                verdict = std::string("DAMAGED: ") + e.what();
-            }
+        // Each format's file of the track holds the same audio.
+        std::vector<std::string> files{track.file};
+        files.insert(files.end(), track.otherFiles.begin(), track.otherFiles.end());
+        for (const std::string& file : files) {
+            const std::string verdict = FileVerdict((folder / file).string(), track, audioTracks);
+            changed |= verdict.rfind("unchanged", 0) != 0 && verdict.rfind("not checkable", 0) != 0;
+            std::printf("Track %2d  %s  %s\n", track.number, file.c_str(), verdict.c_str());
         }
-        changed |= verdict.rfind("unchanged", 0) != 0 && verdict.rfind("not checkable", 0) != 0;
-        std::printf("Track %2d  %s  %s\n", track.number, track.file.c_str(), verdict.c_str());
     }
     std::printf("%s\n", changed ? "Some files changed since the rip." : "Every checkable file is unchanged since the rip.");
     return changed ? ExitChanged : ExitSuccess;

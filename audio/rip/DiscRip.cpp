@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "pipeline/EACSException.h"
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 struct TDiscRip::TTrackState {
     int32_t Track = 0;
     int64_t Bytes = 0;
-    std::string FileName;    // the file the rip log names
+    std::vector<std::string> FileNames;  // the files the rip log names, one a format
     bool HoldsTrack = true;  // false: its file has its gap elsewhere (RipLogTrack::fileHoldsTrack)
     // Fed on the reading thread; the rest guarded by mutex_.
     std::unique_ptr<verify::TrackChecksummer> Copy;
@@ -41,6 +42,26 @@ std::string LocalTimeNow() {
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
     return date;
 }
+
+// Runs each write in turn, so that one that fails does not keep the others
+// from being written, and throws their failures together at the end.
+class TFailures {
+public:
+    template <class TWrite>
+    void Try(TWrite&& write) {
+        try {
+            write();
+        } catch (const std::exception& e) {
+            messages_ += (messages_.empty() ? "" : " ") + std::string(e.what());
+        }
+    }
+    void Throw() const {
+        if (!messages_.empty()) throw EACSException(messages_);
+    }
+
+private:
+    std::string messages_;
+};
 
 verify::AccurateRipLookup AskDatabase(const verify::AccurateRipDiscId& id, const verify::VerificationOptions& options) {
     try {
@@ -158,12 +179,12 @@ std::vector<TRipSessionTrack> TDiscRip::TrackSessionTracks() {
         TRipSessionTrack track;
         track.Track = files_.front()[i].Track;
         const std::size_t index = states_.size();
-        std::string logName;
+        std::vector<std::string> logNames;
         for (std::size_t format = 0; format < files_.size(); ++format) {
             const TRipFile& target = files_[format][i];
             if (target.Skip) continue;
             track.Files.push_back(SessionFile(index, *request_.Formats[format], target));
-            if (logName.empty()) logName = target.FinalPath.filename().string();
+            logNames.push_back(target.FinalPath.filename().string());
         }
         if (track.Files.empty()) continue;  // an existing file stays in every format
         track.Deemphasis = request_.Deemphasis && structure_.IsPreEmphasised(track.Track);
@@ -172,7 +193,7 @@ std::vector<TRipSessionTrack> TDiscRip::TrackSessionTracks() {
         const auto number = static_cast<std::size_t>(track.Track);
         if (number > 0 && number < toc.size())
             state.Bytes = int64_t{toc[number].StartSector - toc[number - 1].StartSector} * CDSectorBytes;
-        state.FileName = logName;
+        state.FileNames = std::move(logNames);
         if (track.Track == kHiddenTrack) {
             // No database knows the hidden track: it is read, not checked.
             if (!request_.HiddenTrack) throw EACSException("Track 0 is not on the disc: it has no audio hidden before track 1.");
@@ -207,22 +228,22 @@ std::vector<TRipSessionTrack> TDiscRip::WholeDiscSessionTrack() {
     TRipSessionTrack track;
     track.Track = whole_.FirstTrack;
     track.Sectors = whole_.Sectors;
-    std::string logName;
+    std::vector<std::string> logNames;
     for (std::size_t format = 0; format < files_.size(); ++format) {
         const TRipFile& file = files_[format].front();
         if (file.Skip) continue;
         track.Files.push_back(SessionFile(0, *request_.Formats[format], file));
-        if (logName.empty()) logName = file.FinalPath.filename().string();
+        logNames.push_back(file.FinalPath.filename().string());
     }
     states_.clear();
     std::vector<TRipSessionTrack> tracks;
     if (track.Files.empty()) return tracks;
-    wholeChecksums_ = std::make_unique<TWholeDiscChecksums>(*verification_, structure_, whole_, logName);
+    wholeChecksums_ = std::make_unique<TWholeDiscChecksums>(*verification_, structure_, whole_, logNames);
     track.OnRead = wholeChecksums_->Sink();
     TTrackState& state = states_.emplace_back();
     state.Track = whole_.FirstTrack;
     state.Bytes = int64_t{whole_.Sectors.Sectors()} * CDSectorBytes;
-    state.FileName = logName;
+    state.FileNames = std::move(logNames);
     tracks.push_back(std::move(track));
     return tracks;
 }
@@ -326,7 +347,7 @@ void TDiscRip::TrackCopied(TTrackState& state) {
         std::lock_guard lock(mutex_);
         if (!state.Copy && !state.Taken) return;  // the hidden track is not checked
         if (!state.Taken) TakeVerdict(state);
-        verification_->RecordCopy(state.Track, state.Sums, state.FileName, std::nullopt, state.HoldsTrack);
+        verification_->RecordCopy(state.Track, state.Sums, state.FileNames, std::nullopt, state.HoldsTrack);
         if (state.TestCrc) verification_->RecordTest(state.Track, *state.TestCrc);
         // Each holds windows of the track's edges: kept for every track of a
         // long disc, they would make memory grow with the disc.
@@ -364,8 +385,34 @@ TDiscRipOutcome TDiscRip::Finish() {
 
 void TDiscRip::WriteExtras() {
     const TRipFileChoices& choices = request_.Plan.Files;
-    WriteRipExtras(files_.front(), disc_, choices);
-    if (choices.CueSheet) WriteRipCueSheet(structure_, files_.front(), disc_, choices);
+    const std::vector<std::string> labels = ExtraLabels();
+    TFailures failures;
+    for (std::size_t format = 0; format < files_.size(); ++format) {
+        failures.Try([&] { WriteRipPlaylist(files_[format], disc_, choices, labels[format]); });
+        if (choices.CueSheet)
+            failures.Try([&] { WriteRipCueSheet(structure_, files_[format], disc_, choices, labels[format]); });
+    }
+    failures.Try([&] { WriteCovers(); });
+    failures.Throw();
+}
+
+std::vector<std::string> TDiscRip::ExtraLabels() const {
+    std::vector<std::optional<fs::path>> folders;
+    for (const std::vector<TRipFile>& files : files_) folders.push_back(WrittenFilesFolder(files));
+    std::vector<std::string> labels(files_.size());
+    for (std::size_t format = 0; format < folders.size(); ++format)
+        for (std::size_t other = 0; other < folders.size(); ++other)
+            if (other != format && folders[format] && folders[format] == folders[other])
+                labels[format] = request_.Formats[format]->Name;
+    return labels;
+}
+
+void TDiscRip::WriteCovers() const {
+    std::set<fs::path> written;
+    for (const std::vector<TRipFile>& files : files_) {
+        const std::optional<fs::path> folder = WrittenFilesFolder(files);
+        if (folder && written.insert(*folder).second) WriteRipCover(*folder, disc_, request_.Plan.Files);
+    }
 }
 
 void TDiscRip::FinishWholeDisc(TDiscRipOutcome& outcome) {
@@ -374,11 +421,17 @@ void TDiscRip::FinishWholeDisc(TDiscRipOutcome& outcome) {
     wholeChecksums_->Finish();
     if (!notRipped_.empty()) return;
     const TRipFileChoices& choices = request_.Plan.Files;
+    const std::vector<std::string> labels = ExtraLabels();
+    TFailures failures;
     for (std::size_t format = 0; format < files_.size(); ++format) {
         const TRipFile& file = files_[format].front();
-        if (!file.Skip) WriteWholeDiscCueSheet(structure_, whole_, wholeDiscTracks_[format], disc_, file, choices);
+        if (file.Skip) continue;
+        failures.Try([&] {
+            WriteWholeDiscCueSheet(structure_, whole_, wholeDiscTracks_[format], disc_, file, choices, labels[format]);
+        });
+        failures.Try([&] { WriteRipPlaylist(files_[format], disc_, choices, labels[format]); });
     }
-    WriteRipExtras({files_.front().front()}, disc_, choices);
+    failures.Try([&] { WriteCovers(); });
     std::map<int, verify::TrackVerdict> verdicts;
     {
         std::lock_guard lock(mutex_);
@@ -394,8 +447,10 @@ void TDiscRip::FinishWholeDisc(TDiscRipOutcome& outcome) {
         verified_ = verified_ && verified;
         if (callbacks_.OnVerdict) callbacks_.OnVerdict(number, verify::TrackResultText(found->second, differ), verified);
     }
+    // The log tells what was ripped even when a sheet or the playlist failed.
     outcome.Log = WriteLog();
     outcome.Verified = verified_;
+    failures.Throw();
 }
 
 std::optional<verify::RipLogContent> TDiscRip::WriteLog() {

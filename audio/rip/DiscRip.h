@@ -104,9 +104,10 @@ public:
     // Handles the events that wait, raising the callbacks; true once the
     // session has ended and its last event was handled.
     bool Pump();
-    // Once Pump returned true: the playlist, the cover, the cue sheets and
-    // the log. Throws EACSException (or what writing the log throws) when
-    // one of them cannot be written; the log is then still attempted.
+    // Once Pump returned true: each format's playlist and cue sheet, the
+    // cover, and the log naming every format's files. Throws EACSException
+    // (or what writing the log throws) when one of them cannot be written;
+    // the others and the log are then still attempted.
     TDiscRipOutcome Finish();
 
 private:
@@ -128,7 +129,15 @@ private:
     void HandleEvent(const TRipSessionEvent& event);
     void TrackCopied(TTrackState& state);
     void FinishWholeDisc(TDiscRipOutcome& outcome);
+    // The playlist and cue sheet of each format: ALBUM.m3u8, ALBUM.cue as
+    // for one format, with the format's name ("ALBUM (flac).m3u8") where
+    // several formats' files share a folder.
     void WriteExtras();
+    // Each format's label for RipExtraFileName: its name when another
+    // format's written files share its folder, else empty.
+    std::vector<std::string> ExtraLabels() const;
+    // The cover once in each folder that holds written files.
+    void WriteCovers() const;
     std::optional<verify::RipLogContent> WriteLog();
 
     TCDIn& cd_;

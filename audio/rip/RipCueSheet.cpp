@@ -5,8 +5,6 @@
 #include <system_error>
 
 #include "CueSheetWriter.h"
-#include "naming/M3uPlaylist.h"
-#include "naming/SafeName.h"
 #include "naming/TextFile.h"
 #include "rip/HiddenTrack.h"
 
@@ -111,17 +109,12 @@ std::string RipCueSheetText(const TRipDiscStructure& structure, const std::vecto
 }
 
 void WriteRipCueSheet(const TRipDiscStructure& structure, const std::vector<TRipFile>& files,
-                      const TDiscTagValues& disc, const TRipFileChoices& choices) {
-    std::vector<fs::path> paths;
-    for (const TRipFile& file : files)
-        if (Written(file)) paths.push_back(file.FinalPath);
-    if (paths.empty()) return;
-    const fs::path folder = CommonFolder(paths);
-    const std::string text = RipCueSheetText(structure, files, disc, folder, choices.Gaps, choices.Deemphasis);
+                      const TDiscTagValues& disc, const TRipFileChoices& choices, const std::string& label) {
+    const std::optional<fs::path> folder = WrittenFilesFolder(files);
+    if (!folder) return;
+    const std::string text = RipCueSheetText(structure, files, disc, *folder, choices.Gaps, choices.Deemphasis);
     if (text.empty()) return;
-    const std::optional<std::string> name =
-        SafeName(disc.Album.empty() ? std::string("Disc") : disc.Album, choices.SafeNames, kMaxNameBytes - 9);
-    WriteSheetOnce(folder / ((name ? *name : std::string("Disc")) + ".cue"), text, choices);
+    WriteSheetOnce(*folder / RipExtraFileName(disc.Album, "Disc", label, ".cue", choices.SafeNames), text, choices);
 }
 
 std::string WholeDiscCueSheetText(const TRipDiscStructure& structure, const TWholeDiscRange& whole,
@@ -147,9 +140,13 @@ std::string WholeDiscCueSheetText(const TRipDiscStructure& structure, const TWho
 
 void WriteWholeDiscCueSheet(const TRipDiscStructure& structure, const TWholeDiscRange& whole,
                             const std::vector<TRipFile>& tracks, const TDiscTagValues& disc, const TRipFile& file,
-                            const TRipFileChoices& choices) {
+                            const TRipFileChoices& choices, const std::string& label) {
     const std::string text =
         WholeDiscCueSheetText(structure, whole, tracks, disc, file.FinalPath.filename().string());
     fs::path sheet = file.FinalPath;
-    WriteSheetOnce(sheet.replace_extension(".cue"), text, choices);
+    if (label.empty())
+        sheet.replace_extension(".cue");
+    else
+        sheet.replace_filename(RipExtraFileName(sheet.stem().string(), "Disc", label, ".cue", choices.SafeNames));
+    WriteSheetOnce(sheet, text, choices);
 }

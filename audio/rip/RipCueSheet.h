@@ -26,11 +26,12 @@ std::string RipCueSheetText(const TRipDiscStructure& structure, const std::vecto
                             const TDiscTagValues& disc, const std::filesystem::path& folder, TRipGapMode gaps,
                             bool deemphasised = false);
 
-// Writes the sheet as ALBUM.cue (or "Disc.cue") in the folder the written
-// files share; an existing sheet is replaced only under the Overwrite
-// policy. Nothing is written when no file was. Throws EACSException.
+// Writes the sheet as ALBUM.cue (or "Disc.cue"; "ALBUM (LABEL).cue" with
+// a `label`, see RipExtraFileName) in the folder the written files share;
+// an existing sheet is replaced only under the Overwrite policy. Nothing is
+// written when no file was. Throws EACSException.
 void WriteRipCueSheet(const TRipDiscStructure& structure, const std::vector<TRipFile>& files,
-                      const TDiscTagValues& disc, const TRipFileChoices& choices);
+                      const TDiscTagValues& disc, const TRipFileChoices& choices, const std::string& label = {});
 
 // The sheet of a whole-disc rip into the file `fileName`, which holds the
 // sectors `whole`; `tracks` carry each track's title and tags (Track, Title
@@ -40,8 +41,8 @@ std::string WholeDiscCueSheetText(const TRipDiscStructure& structure, const TWho
                                   const std::string& fileName);
 
 // Writes that sheet beside the whole-disc `file`, with the same name and
-// ".cue"; an existing sheet is replaced only under the Overwrite policy.
-// Throws EACSException.
+// ".cue" ("NAME (LABEL).cue" with a `label`); an existing sheet is replaced
+// only under the Overwrite policy. Throws EACSException.
 void WriteWholeDiscCueSheet(const TRipDiscStructure& structure, const TWholeDiscRange& whole,
                             const std::vector<TRipFile>& tracks, const TDiscTagValues& disc, const TRipFile& file,
-                            const TRipFileChoices& choices);
+                            const TRipFileChoices& choices, const std::string& label = {});

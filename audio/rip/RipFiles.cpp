@@ -145,25 +145,44 @@ void CompleteRipFile(const TRipFile& file, const TRipFormat& format, const TDisc
 
 void KeepStoppedRipFile(const TRipFile& file) { Rename(file.PartialPath, file.FinalPath, file.Replaces); }
 
-void WriteRipExtras(const std::vector<TRipFile>& files, const TDiscTagValues& disc, const TRipFileChoices& choices) {
+std::optional<fs::path> WrittenFilesFolder(const std::vector<TRipFile>& files) {
     std::vector<fs::path> paths;
+    for (const TRipFile& file : files) {
+        std::error_code error;
+        if (fs::exists(file.FinalPath, error)) paths.push_back(file.FinalPath);
+    }
+    if (paths.empty()) return std::nullopt;
+    return CommonFolder(paths);
+}
+
+std::string RipExtraFileName(const std::string& stem, const std::string& fallback, const std::string& label,
+                             const std::string& extension, TSafeNamePreset preset) {
+    const std::string suffix = (label.empty() ? std::string() : " (" + label + ")") + extension;
+    const std::optional<std::string> name = SafeName(stem.empty() ? fallback : stem, preset, kMaxFinalNameBytes - suffix.size());
+    return (name ? *name : fallback) + suffix;
+}
+
+void WriteRipPlaylist(const std::vector<TRipFile>& files, const TDiscTagValues& disc, const TRipFileChoices& choices,
+                      const std::string& label) {
+    if (!choices.Playlist) return;
+    const std::optional<fs::path> folder = WrittenFilesFolder(files);
+    if (!folder) return;
     std::vector<TPlaylistEntry> entries;
     for (const TRipFile& file : files) {
         std::error_code error;
-        if (!fs::exists(file.FinalPath, error)) continue;
-        paths.push_back(file.FinalPath);
-        entries.push_back({file.FinalPath, file.Title, -1});
+        if (fs::exists(file.FinalPath, error)) entries.push_back({file.FinalPath, file.Title, -1});
     }
-    if (paths.empty()) return;
-    const fs::path folder = CommonFolder(paths);
-    if (choices.Playlist) {
-        const std::optional<std::string> name =
-            SafeName(disc.Album.empty() ? std::string("Playlist") : disc.Album, choices.SafeNames, kMaxFinalNameBytes - 5);
-        const fs::path playlist = folder / ((name ? *name : std::string("Playlist")) + ".m3u8");
-        if (MayWrite(playlist, choices.Existing)) WriteM3u8Playlist(playlist, entries);
-    }
-    if (disc.Cover) {
-        const fs::path cover = folder / CoverFileName(*disc.Cover);
-        if (MayWrite(cover, choices.Existing)) WriteCoverImage(cover, *disc.Cover);
-    }
+    const fs::path playlist = *folder / RipExtraFileName(disc.Album, "Playlist", label, ".m3u8", choices.SafeNames);
+    if (MayWrite(playlist, choices.Existing)) WriteM3u8Playlist(playlist, entries);
+}
+
+void WriteRipCover(const fs::path& folder, const TDiscTagValues& disc, const TRipFileChoices& choices) {
+    if (!disc.Cover) return;
+    const fs::path cover = folder / CoverFileName(*disc.Cover);
+    if (MayWrite(cover, choices.Existing)) WriteCoverImage(cover, *disc.Cover);
+}
+
+void WriteRipExtras(const std::vector<TRipFile>& files, const TDiscTagValues& disc, const TRipFileChoices& choices) {
+    WriteRipPlaylist(files, disc, choices);
+    if (const std::optional<fs::path> folder = WrittenFilesFolder(files)) WriteRipCover(*folder, disc, choices);
 }

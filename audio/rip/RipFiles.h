@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,29 @@ void CompleteRipFile(const TRipFile& file, const TRipFormat& format, const TDisc
 // Never replaces a file the plan does not replace. Throws EACSException.
 void KeepStoppedRipFile(const TRipFile& file);
 
-// The playlist (when chosen) and the cover image beside the files that now
-// exist, in the folder they share. An existing playlist or cover is
+// The folder the written files among `files` share (where their playlist,
+// cover and cue sheet go); nothing when none of them was written.
+std::optional<std::filesystem::path> WrittenFilesFolder(const std::vector<TRipFile>& files);
+
+// The name of a file written beside a rip (playlist, cue sheet): `stem` made
+// safe (`fallback` when it cannot be), then " (LABEL)" when `label` is not
+// empty, then `extension` (with its dot), within a file name's length.
+// The label tells apart the files of several formats that share a folder:
+// "Album (flac).m3u8" beside "Album (mp3).m3u8".
+std::string RipExtraFileName(const std::string& stem, const std::string& fallback, const std::string& label,
+                             const std::string& extension, TSafeNamePreset preset);
+
+// The playlist (when chosen) of the written `files`, in the folder they
+// share, named after the album ("Playlist" without one) and `label` as
+// RipExtraFileName does. An existing playlist is replaced only under the
+// Overwrite policy. Throws EACSException.
+void WriteRipPlaylist(const std::vector<TRipFile>& files, const TDiscTagValues& disc, const TRipFileChoices& choices,
+                      const std::string& label = {});
+
+// The disc's cover image (when it has one) in `folder`; an existing one is
 // replaced only under the Overwrite policy. Throws EACSException.
+void WriteRipCover(const std::filesystem::path& folder, const TDiscTagValues& disc, const TRipFileChoices& choices);
+
+// The playlist and the cover image beside the files that now exist, in the
+// folder they share (WriteRipPlaylist, WriteRipCover). Throws EACSException.
 void WriteRipExtras(const std::vector<TRipFile>& files, const TDiscTagValues& disc, const TRipFileChoices& choices);

@@ -9,8 +9,8 @@ constexpr int64_t kSampleFrameBytes = 4;  // one 16-bit stereo sample
 }  // namespace
 
 TWholeDiscChecksums::TWholeDiscChecksums(verify::RipVerification& verification, const TRipDiscStructure& disc,
-                                         const TWholeDiscRange& whole, std::string fileName)
-    : verification_(verification), disc_(disc), whole_(whole), fileName_(std::move(fileName)) {}
+                                         const TWholeDiscRange& whole, std::vector<std::string> files)
+    : verification_(verification), disc_(disc), whole_(whole), files_(std::move(files)) {}
 
 TPcmTap::Sink TWholeDiscChecksums::Sink() {
     return [this](const uint8_t* data, std::size_t bytes) { Take(data, bytes); };
@@ -38,7 +38,7 @@ void TWholeDiscChecksums::Take(const uint8_t* data, std::size_t bytes) {
         bytes -= count;
         position_ += static_cast<int64_t>(count);
         if (track_ != 0 && position_ == boundary) {
-            verification_.EndPass(fileName_, Offset(disc_.Start(track_)) / kSampleFrameBytes);
+            verification_.EndPass(files_, Offset(disc_.Start(track_)) / kSampleFrameBytes);
             pass_ = nullptr;
             if (++track_ <= whole_.LastTrack)
                 pass_ = verification_.BeginPass(track_, verify::RipVerification::Pass::Copy);
@@ -47,6 +47,6 @@ void TWholeDiscChecksums::Take(const uint8_t* data, std::size_t bytes) {
 }
 
 void TWholeDiscChecksums::Finish() {
-    if (pass_) verification_.EndPass(fileName_, Offset(disc_.Start(track_)) / kSampleFrameBytes);
+    if (pass_) verification_.EndPass(files_, Offset(disc_.Start(track_)) / kSampleFrameBytes);
     pass_ = nullptr;
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "rip/RipDiscStructure.h"
 #include "verify/RipVerification.h"
@@ -19,7 +20,7 @@
 class TWholeDiscChecksums {
 public:
     TWholeDiscChecksums(verify::RipVerification& verification, const TRipDiscStructure& disc,
-                        const TWholeDiscRange& whole, std::string fileName);
+                        const TWholeDiscRange& whole, std::vector<std::string> files);
 
     // For the tap in front of the whole-disc file's writer; valid while this lives.
     TPcmTap::Sink Sink();
@@ -35,7 +36,7 @@ private:
     verify::RipVerification& verification_;
     const TRipDiscStructure& disc_;
     const TWholeDiscRange whole_;
-    const std::string fileName_;
+    const std::vector<std::string> files_;  // one a format
     int64_t position_ = 0;  // bytes of the stream taken so far
     int32_t track_ = 0;     // the track whose pass is open; 0 before the first
     TPcmTap::Sink pass_;

@@ -48,6 +48,12 @@ std::string TitlesLine(const RipLogTitles& titles) {
     return line;
 }
 
+std::vector<std::string> AllFiles(const RipLogTrack& track) {
+    std::vector<std::string> files{track.file};
+    files.insert(files.end(), track.otherFiles.begin(), track.otherFiles.end());
+    return files;
+}
+
 void WriteFile(const std::string& path, const std::string& content) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << content;
@@ -103,6 +109,7 @@ std::string RipLogText(const RipLogContent& log) {
     for (const RipLogTrack& track : log.tracks) {
         out << "\nTrack " << track.number << "\n"
             << "  File: " << track.file << "\n";
+        for (const std::string& other : track.otherFiles) out << "  Also ripped to: " << other << "\n";
         if (track.fileOffset) out << "  In the file from sample: " << *track.fileOffset << "\n";
         if (!track.fileHoldsTrack) out << "  Its gap went to another file or none\n";
         out
@@ -132,6 +139,7 @@ std::string RipLogJson(const RipLogContent& log) {
         if (!track.verdict.reason.empty()) verdict["reason"] = track.verdict.reason;
         tracks.push_back({{"number", track.number},
                           {"file", track.file},
+                          {"files", AllFiles(track)},
                           {"samples", track.samples},
                           {"peak", track.peak},
                           {"crc32", Hex32(track.crc32)},

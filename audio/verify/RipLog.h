@@ -4,11 +4,14 @@
 //   {"read_offset": N, "test_and_copy": bool, "accuraterip_id": "nnn-…",
 //    "titles": {"source", "musicbrainz_release_id", "musicbrainz_disc_id",
 //               "gnudb_id", "edited_by_user"},
-//    "tracks": [{"number", "file", "samples", "peak", "crc32",
+//    "tracks": [{"number", "file", "files", "samples", "peak", "crc32",
 //                "crc32_without_nulls", "test_crc32" (null without a test
 //                pass), "accuraterip_v1", "accuraterip_v2",
 //                "accuraterip": {"status", "confidence", "version",
 //                                "pressing_offset"}}]}
+// "file" is the track's file (of the rip's first format); "files" lists
+// every file the rip wrote of the track, one a format, "file" first. The text
+// names the others below "File:", one "Also ripped to:" line each.
 // Checksums appear as 8 upper-case hexadecimal digits.
 #pragma once
 
@@ -39,6 +42,9 @@ struct RipLogTrack {
     // False when part of the track (its gap) was ripped into another file or
     // into none: the file alone cannot be checked against the track's sums.
     bool fileHoldsTrack = true;
+    // The same track's files in the rip's other formats, beside `file`
+    // (same audio, same place in the file).
+    std::vector<std::string> otherFiles;
 
     bool TestAndCopyDiffer() const { return testCrc32 && *testCrc32 != crc32; }
 };

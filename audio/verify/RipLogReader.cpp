@@ -17,6 +17,12 @@ uint32_t ParseHex32(const nlohmann::json& value) {
     return result;
 }
 
+// A file name never leads out of the log's folder.
+void CheckFileName(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        throw std::runtime_error("\"" + name + "\" is not a file name");
+}
+
 }  // namespace
 
 RipLogContent ReadRipLogJson(const std::string& path) {
@@ -39,9 +45,11 @@ RipLogContent ReadRipLogJson(const std::string& path) {
             track.accurateRipV2 = ParseHex32(entry.at("accuraterip_v2"));
             if (entry.contains("file_offset_samples")) track.fileOffset = entry.at("file_offset_samples").get<int64_t>();
             track.fileHoldsTrack = entry.value("file_holds_track", true);
-            // A file name never leads out of the log's folder.
-            if (track.file.empty() || track.file.find('/') != std::string::npos || track.file == "." || track.file == "..")
-                throw std::runtime_error("\"" + track.file + "\" is not a file name");
+            if (entry.contains("files"))
+                for (const nlohmann::json& file : entry.at("files"))
+                    if (file.get<std::string>() != track.file) track.otherFiles.push_back(file.get<std::string>());
+            CheckFileName(track.file);
+            for (const std::string& other : track.otherFiles) CheckFileName(other);
             log.tracks.push_back(std::move(track));
         }
     } catch (const nlohmann::json::exception& e) {

@@ -1,5 +1,5 @@
 // Reads back the JSON twin of a rip log (RipLog.h): the disc's AccurateRip
-// ID and each track's file and checksums, for checking the files later.
+// ID and each track's files and checksums, for checking the files later.
 #pragma once
 
 #include <string>

@@ -54,19 +54,20 @@ TPcmTap::Sink RipVerification::BeginPass(int track, Pass pass) {
     return [checksummer](const uint8_t* data, std::size_t bytes) { checksummer->Add(data, bytes); };
 }
 
-void RipVerification::EndPass(const std::string& fileName, std::optional<int64_t> fileOffset, bool fileHoldsTrack) {
+void RipVerification::EndPass(const std::vector<std::string>& files, std::optional<int64_t> fileOffset,
+                              bool fileHoldsTrack) {
     if (!current_) return;
     if (currentPass_ == Pass::Test)
         RecordTest(currentTrack_, current_->Result().crc32);
     else
-        RecordCopy(currentTrack_, current_->Result(), fileName, fileOffset, fileHoldsTrack);
+        RecordCopy(currentTrack_, current_->Result(), files, fileOffset, fileHoldsTrack);
     current_.reset();
 }
 
-void RipVerification::RecordCopy(int track, const TrackChecksums& sums, const std::string& fileName,
+void RipVerification::RecordCopy(int track, const TrackChecksums& sums, const std::vector<std::string>& files,
                                  std::optional<int64_t> fileOffset, bool fileHoldsTrack) {
     tracks_[track].copy = sums;
-    tracks_[track].file = fileName;
+    tracks_[track].files = files;
     tracks_[track].fileOffset = fileOffset;
     tracks_[track].fileHoldsTrack = fileHoldsTrack;
 }
@@ -145,9 +146,12 @@ RipLogContent RipVerification::Log(const std::string& program, const std::string
     for (const auto& [number, track] : tracks_) {
         if (!track.copy) continue;
         const TrackChecksums& sums = *track.copy;
-        RipLogTrack entry{number, track.file, sums.samples, sums.peak, sums.crc32, sums.crc32WithoutNulls,
+        const std::string file = track.files.empty() ? std::string() : track.files.front();
+        const std::vector<std::string> others =
+            track.files.empty() ? std::vector<std::string>() : std::vector(track.files.begin() + 1, track.files.end());
+        RipLogTrack entry{number, file, sums.samples, sums.peak, sums.crc32, sums.crc32WithoutNulls,
                           track.testCrc, sums.accurateRipV1, sums.accurateRipV2, verdicts.at(number),
-                          track.fileOffset, track.fileHoldsTrack};
+                          track.fileOffset, track.fileHoldsTrack, others};
         log.tracks.push_back(std::move(entry));
     }
     return log;

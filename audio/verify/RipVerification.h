@@ -44,16 +44,17 @@ public:
 
     // Starts checksumming CD track `track`; the returned sink goes to the tap.
     TPcmTap::Sink BeginPass(int track, Pass pass);
-    // Ends the pass begun last; a copy pass records its file's name and
-    // where the track lies in it (RipLogTrack's fileOffset, fileHoldsTrack).
-    void EndPass(const std::string& fileName = {}, std::optional<int64_t> fileOffset = std::nullopt,
+    // Ends the pass begun last; a copy pass records the names of its files
+    // (one a format, the log's `file` first) and where the track lies in
+    // them (RipLogTrack's fileOffset, fileHoldsTrack).
+    void EndPass(const std::vector<std::string>& files = {}, std::optional<int64_t> fileOffset = std::nullopt,
                  bool fileHoldsTrack = true);
 
     // For passes read elsewhere (several tracks at once): a checksummer for
     // CD track `track`, which may be fed on any one thread; the caller's
     // thread then records its result.
     std::unique_ptr<TrackChecksummer> NewChecksummer(int track) const;
-    void RecordCopy(int track, const TrackChecksums& sums, const std::string& fileName,
+    void RecordCopy(int track, const TrackChecksums& sums, const std::vector<std::string>& files,
                     std::optional<int64_t> fileOffset = std::nullopt, bool fileHoldsTrack = true);
     void RecordTest(int track, uint32_t crc32);
 
@@ -85,7 +86,7 @@ private:
     struct Track {
         std::optional<TrackChecksums> copy;
         std::optional<uint32_t> testCrc;
-        std::string file;
+        std::vector<std::string> files;
         std::optional<int64_t> fileOffset;
         bool fileHoldsTrack = true;
     };

@@ -308,6 +308,92 @@ TEST_F(RipCueImage, TheSheetWrittenWithARipReopensToTheSameTracks) {
     EXPECT_EQ(toc.Out, "[1] - 0:00  Track1\n[2] - 0:00 pre-emphasis  Salt Lines\n[3] - 0:00  Track3\n");
 }
 
+// Several formats from one read: each format's playlist and sheet name its
+// own files (the format in their names, as they share the folder), each
+// lossless sheet reopens to the same tracks, and the log names every file.
+TEST_F(RipCueImage, EveryFormatOfARipGetsItsOwnPlaylistAndSheetAndTheLogNamesEveryFile) {
+    const fs::path dir = Folder("formats");
+    WriteText(dir / "Lanterns.cue", kEacSheet);
+    Write(dir / "Lanterns.bin", Disc());
+    const std::vector<std::string> formats{"wav", "flac", "mp3"};
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> files;                 // of the first format, without extension
+        std::vector<std::vector<char>> reopenedTracks;  // what the sheet gives back
+    } cases[] = {
+        {"a file a track", {"--cue", "--playlist"}, {"Track1", "Track2", "Track3"}, AppendedGaps()},
+        {"whole disc", {"--whole-disc", "--playlist"}, {"Lanterns"}, AppendedGaps()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir / c.name;
+        std::vector<std::string> args{"rip", "--image", (dir / "Lanterns.cue").string(), "--format", "wav,flac,mp3",
+                                      "--out", out.string(), "--metadata", "cdtext", "--no-accuraterip"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const TCliResult rip = cli_.Run(args);
+        ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+        EXPECT_FALSE(fs::exists(out / "Lanterns.cue"));
+        EXPECT_FALSE(fs::exists(out / "Lanterns.m3u8"));
+
+        std::string firstSheet;
+        for (const std::string& format : formats) {
+            SCOPED_TRACE(format);
+            const auto playlist = ReadWholeFile((out / ("Lanterns (" + format + ").m3u8")).string());
+            std::string listed;
+            for (const std::string& file : c.files) listed += file + "." + format + "\n";
+            std::string text(playlist.begin(), playlist.end());
+            std::string names;
+            for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+                if (text[at] != '#') names += text.substr(at, end + 1 - at);
+            EXPECT_EQ(names, listed);
+
+            const auto bytes = ReadWholeFile((out / ("Lanterns (" + format + ").cue")).string());
+            std::string sheet(bytes.begin(), bytes.end());
+            const std::string type = format == "mp3" ? "MP3" : "WAVE";
+            for (const std::string& file : c.files) {
+                const std::string line = "FILE \"" + file + "." + format + "\" " + type + "\r\n";
+                ASSERT_NE(sheet.find(line), std::string::npos) << line << sheet;
+                sheet.replace(sheet.find(line), line.size(), "FILE\r\n");
+            }
+            EXPECT_EQ(sheet.find("FILE \""), std::string::npos) << sheet;
+            // Apart from its files, every format's sheet is the same.
+            if (firstSheet.empty()) firstSheet = sheet;
+            EXPECT_EQ(sheet, firstSheet);
+            if (format == "mp3") continue;  // a lossy file gives back other samples
+            const fs::path again = out / ("again-" + format);
+            const TCliResult reopened = Rip(out / ("Lanterns (" + format + ").cue"), again, "wav");
+            ASSERT_EQ(reopened.ExitCode, 0) << reopened.Err;
+            for (std::size_t track = 0; track < c.reopenedTracks.size(); ++track)
+                EXPECT_TRUE(Audio(again / ("Track" + std::to_string(track + 1) + ".wav")) == c.reopenedTracks[track])
+                    << track + 1;
+        }
+
+        // The log: the first format's file as "file", every format's in "files".
+        const auto json = nlohmann::json::parse(ReadWholeFile((out / "Lorvane rip.json").string()));
+        const auto log = ReadWholeFile((out / "Lorvane rip.log").string());
+        const std::string text(log.begin(), log.end());
+        ASSERT_EQ(json["tracks"].size(), 3u);
+        for (std::size_t track = 0; track < 3; ++track) {
+            const std::string file = c.files.size() == 1 ? c.files[0] : c.files[track];
+            const auto& entry = json["tracks"][track];
+            EXPECT_EQ(entry["file"], file + ".wav");
+            EXPECT_EQ(entry["files"], nlohmann::json({file + ".wav", file + ".flac", file + ".mp3"}));
+            EXPECT_NE(text.find("Track " + std::to_string(track + 1) + "\n  File: " + file + ".wav\n  Also ripped to: " +
+                                file + ".flac\n  Also ripped to: " + file + ".mp3\n"),
+                      std::string::npos) << text;
+        }
+        // Every lossless file the log names is checked.
+        const TCliResult verify = cli_.Run({"verify", (out / "Lorvane rip.log").string()});
+        EXPECT_EQ(verify.ExitCode, 0) << verify.Out << verify.Err;
+        for (const std::string& format : formats) {
+            const std::string verdict = format == "mp3" ? "not checkable (lossy)" : "unchanged since the rip";
+            EXPECT_NE(verify.Out.find("Track  3  " + c.files.back() + "." + format + "  " + verdict), std::string::npos)
+                << verify.Out;
+        }
+    }
+}
+
 TEST_F(RipCueImage, DeemphasisFiltersOnlyTheTracksFlaggedWithPreEmphasis) {
     const fs::path dir = Folder("emphasis");
     WriteText(dir / "d.cue", "FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
@@ -323,7 +409,7 @@ TEST_F(RipCueImage, DeemphasisFiltersOnlyTheTracksFlaggedWithPreEmphasis) {
     const fs::path out = dir / "out";
     rip(out, {"--format", "wav,flac", "--deemphasis", "--cue"});
     // The files are no longer pre-emphasised: their sheet does not say they are.
-    const auto sheet = ReadWholeFile((out / "Disc.cue").string());
+    const auto sheet = ReadWholeFile((out / "Disc (wav).cue").string());
     EXPECT_EQ(std::string(sheet.begin(), sheet.end()).find("FLAGS"), std::string::npos);
     std::vector<char> expected = Frames(50, 100);
     TDeemphasis().Process(reinterpret_cast<int16_t*>(expected.data()), expected.size() / 4);

@@ -21,11 +21,11 @@ RipLogContent SampleLog() {
     log.testAndCopy = true;
     log.accurateRipId = "003-0000003f-000000d2-06000003";
     RipLogTrack first{1, "01 Intro.flac", 7056, 1.0, 0x6315FEF7, 0xE1022B64, 0x6315FEF7, 0x2D16B9C8, 0x2E04CA94,
-                      {AccurateRipStatus::Accurate, 12, 2, 0, ""}, {}, true};
+                      {AccurateRipStatus::Accurate, 12, 2, 0, ""}, {}, true, {}};
     RipLogTrack second{2, "02 Song.flac", 4116, 0.5, 0x71299B73, 0x71299B73, 0x11111111, 0x44FE3D9C, 0x4545801A,
-                       {AccurateRipStatus::NotAccurate, 30, 0, 0, ""}, {}, true};
+                       {AccurateRipStatus::NotAccurate, 30, 0, 0, ""}, {}, true, {"02 Song.mp3", "02 Song.ogg"}};
     RipLogTrack third{3, "03 End.flac", 7644, 0.25, 0x1DBE9E98, 0x1DBE9E98, 0x1DBE9E98, 0x5235B060, 0x526FEB8D,
-                      {AccurateRipStatus::Accurate, 3, 1, -588, ""}, {}, true};
+                      {AccurateRipStatus::Accurate, 3, 1, -588, ""}, {}, true, {}};
     log.tracks = {first, second, third};
     return log;
 }
@@ -36,7 +36,8 @@ TEST(RipLog, TextHoldsEveryFactAndEndsWithItsChecksum) {
     const std::string text = RipLogText(SampleLog());
     for (const char* line : {"Lorvane 1.0.1 rip log\n", "Drive: Disc image: demo.cue\n", "Read offset: +6 samples\n",
                              "Read mode: Test & Copy\n", "AccurateRip disc ID: 003-0000003f-000000d2-06000003\n",
-                             "  File: 02 Song.flac\n", "  Test CRC32: 11111111\n", "  Copy CRC32: 71299B73\n",
+                             "  File: 02 Song.flac\n  Also ripped to: 02 Song.mp3\n  Also ripped to: 02 Song.ogg\n",
+                             "  Test CRC32: 11111111\n", "  Copy CRC32: 71299B73\n",
                              "  AccurateRip v2: 2E04CA94\n", "  AccurateRip: Accurate (12), v2\n",
                              "  AccurateRip: Not accurate (the database's best confidence: 30)\n",
                              "  AccurateRip: Accurate (3), v1, pressing offset -588\n", "  Peak: 50.0 %\n",
@@ -76,6 +77,8 @@ TEST(RipLog, JsonFollowsTheContractAndBothFilesAreWritten) {
     const auto& track = json["tracks"][2];
     EXPECT_EQ(track["number"], 3);
     EXPECT_EQ(track["file"], "03 End.flac");
+    EXPECT_EQ(track["files"], nlohmann::json({"03 End.flac"}));
+    EXPECT_EQ(json["tracks"][1]["files"], nlohmann::json({"02 Song.flac", "02 Song.mp3", "02 Song.ogg"}));
     EXPECT_EQ(track["samples"], 7644);
     EXPECT_EQ(track["peak"], 0.25);
     EXPECT_EQ(track["crc32"], "1DBE9E98");
