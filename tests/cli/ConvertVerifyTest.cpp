@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "CliRun.h"
 #include "readers/FileInputs.h"
@@ -117,6 +118,15 @@ TEST_F(ConvertVerifyTest, VerifyingARipLogTellsTheChangedTrack) {
 
     fs::remove(rip + "/Track3.wav");
     EXPECT_NE(cli_.Run({"verify", log}).Out.find("Track  3  Track3.wav  MISSING"), std::string::npos);
+
+    // A name in the JSON twin that leads out of the log's folder is refused.
+    const std::string twinPath = rip + "/Lorvane rip.json";
+    nlohmann::json twin = nlohmann::json::parse(std::ifstream(twinPath));
+    twin["tracks"][0]["files"].push_back("../outside.wav");
+    std::ofstream(twinPath, std::ios::trunc) << twin.dump();
+    const TCliResult outside = cli_.Run({"verify", log});
+    EXPECT_EQ(outside.ExitCode, 1);
+    EXPECT_NE(outside.Err.find("\"../outside.wav\" is not a file name"), std::string::npos) << outside.Err;
 
     // An edited log is refused before any file is read.
     std::ofstream(log, std::ios::app) << "edited\n";
