@@ -138,7 +138,7 @@ void TRipSession::ReadTrack(std::size_t index) {
                 dispatcherWake_.notify_all();
             }
             for (;;) {
-                std::vector<uint8_t> chunk(CDChunkBytes);
+                TPcmBytes chunk = buffers_->ChunkStorage(CDChunkBytes);
                 const int32_t got = cd_.ReadData(chunk.data(), CDChunkBytes);
                 if (got <= 0) {
                     buffers_->EndTrack(index);

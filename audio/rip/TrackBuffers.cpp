@@ -67,14 +67,14 @@ bool TTrackBuffers::Abandoned(const TTrack& track) const {
     return std::all_of(track.States.begin(), track.States.end(), [](const TCursorState& state) { return state.Closed; });
 }
 
-bool TTrackBuffers::Append(std::size_t index, std::vector<uint8_t> chunk) {
+bool TTrackBuffers::Append(std::size_t index, TPcmBytes chunk) {
     const std::size_t bytes = chunk.size();
     std::unique_lock lock(mutex_);
     TTrack& track = tracks_[index];
     // A chunk larger than the budget still goes in once the rest is gone.
     roomFreed_.wait(lock, [&] { return stopped_ || Abandoned(track) || held_ == 0 || held_ + bytes <= budget_; });
     if (stopped_ || Abandoned(track)) return false;
-    track.Chunks.push_back(std::make_shared<const std::vector<uint8_t>>(std::move(chunk)));
+    track.Chunks.push_back(std::make_shared<const TPooledPcm>(std::move(chunk), pool_));
     held_ += bytes;
     peak_ = std::max(peak_, held_);
     dataArrived_.notify_all();

@@ -3,7 +3,8 @@
 // them through a cursor of its own (TTrackCursor, an input like any other),
 // and a chunk is let go once every cursor of its track has passed it. All
 // tracks together hold at most a budget of bytes: the reader waits for room,
-// so memory stays flat however long the disc is.
+// so memory stays flat however long the disc is. The storage of chunks let go
+// is filled again by the reader (PcmChunkPool.h).
 //
 // Every cursor of every track exists from the start and holds its track's
 // chunks until it reads them or is closed: a writer that never starts must
@@ -25,10 +26,11 @@
 #include <vector>
 
 #include "pipeline/ACS_Classes.h"
+#include "rip/PcmChunkPool.h"
 
 class TTrackBuffers;
 
-using TPcmChunk = std::shared_ptr<const std::vector<uint8_t>>;
+using TPcmChunk = std::shared_ptr<const TPooledPcm>;
 
 // One writer's view of one track: 16-bit stereo PCM at 44100 Hz, from the
 // track's first byte to its last. A read waits for the reader; at the end of
@@ -75,9 +77,11 @@ public:
 
     // The reader's side, for one track after another.
     void BeginTrack(std::size_t track, int32_t bytes);
+    // Storage for the next chunk to append (its contents are left over).
+    TPcmBytes ChunkStorage(std::size_t bytes) { return pool_->Take(bytes); }
     // Waits for room within the budget; returns false (keeping nothing) when
     // no cursor of the track reads any more, or after Stop.
-    bool Append(std::size_t track, std::vector<uint8_t> chunk);
+    bool Append(std::size_t track, TPcmBytes chunk);
     void EndTrack(std::size_t track);
     // Cursors that reach the place of the failure throw `message`.
     void FailTrack(std::size_t track, const std::string& message);
@@ -117,6 +121,7 @@ private:
     bool Abandoned(const TTrack& track) const;
 
     const std::size_t budget_;
+    const std::shared_ptr<TPcmChunkPool> pool_ = std::make_shared<TPcmChunkPool>();
     mutable std::mutex mutex_;
     std::condition_variable dataArrived_;
     std::condition_variable roomFreed_;
