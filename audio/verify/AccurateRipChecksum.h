@@ -31,6 +31,19 @@ inline uint32_t SampleWord(const uint8_t* bytes) noexcept {
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
+// Appends `words` to `recent`, which then holds at least the last `keep`
+// words ever appended: only the last `keep` of a long run are copied, and
+// the front is trimmed now and then, so that keeping costs little per word.
+inline void KeepRecentWords(std::vector<uint32_t>& recent, const uint32_t* words, std::size_t count,
+                            std::size_t keep) {
+    if (count >= keep) {
+        recent.assign(words + (count - keep), words + count);
+        return;
+    }
+    recent.insert(recent.end(), words, words + count);
+    if (recent.size() > 4 * keep) recent.erase(recent.begin(), recent.end() - static_cast<std::ptrdiff_t>(keep));
+}
+
 struct AccurateRipSums {
     uint32_t v1 = 0;
     uint32_t v2 = 0;

@@ -8,9 +8,9 @@
 // Thread-safety: one instance per thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace verify {
 
@@ -22,12 +22,20 @@ public:
     uint32_t CrcWithoutNulls() const noexcept { return crcWithoutNulls_; }
 
 private:
+    // Silence is looked for a block at a time, small enough to stay in the
+    // first-level cache until its CRC is taken.
+    static constexpr std::size_t BlockBytes = 4096;
+
+    // Extends the CRC without nulls by the samples of `data` that are not 0
+    // (`bytes` even, at most the size of nonZero_).
+    void AddWithoutSilence(const uint8_t* data, std::size_t bytes);
+
     uint32_t crc_ = 0;
     uint32_t crcWithoutNulls_ = 0;
     // The first byte of a sample split between two chunks.
     bool pendingByte_ = false;
     uint8_t pending_ = 0;
-    std::vector<uint8_t> nonZero_;  // reused buffer of the chunk's non-zero samples
+    std::array<uint8_t, BlockBytes> nonZero_;  // a block's samples that are not 0
 };
 
 }  // namespace verify

@@ -1,6 +1,7 @@
 #include "verify/TrackChecksummer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace verify {
 namespace {
@@ -14,27 +15,31 @@ uint32_t Magnitude(uint16_t raw) {
 
 void TrackChecksummer::Add(const uint8_t* data, std::size_t bytes) {
     crc_.Add(data, bytes);
+    // Grown once to a chunk's size and reused, never cleared: clearing and
+    // growing again would zero it for every chunk.
+    if (words_.size() < bytes / 4 + 1) words_.resize(bytes / 4 + 1);
     std::size_t i = 0;
-    words_.clear();
-    while (partialBytes_ > 0 && i < bytes) {
-        partial_[partialBytes_++] = data[i++];
-        if (partialBytes_ == 4) {
-            words_.push_back(SampleWord(partial_));
-            partialBytes_ = 0;
-        }
+    std::size_t count = 0;
+    if (partialBytes_ > 0) {  // completes the sample the last chunk split
+        i = std::min(bytes, sizeof partial_ - partialBytes_);
+        std::memcpy(partial_ + partialBytes_, data, i);
+        partialBytes_ += i;
+        if (partialBytes_ < sizeof partial_) return;
+        words_[count++] = SampleWord(partial_);
     }
     const std::size_t whole = (bytes - i) / 4;
-    const std::size_t first = words_.size();
-    words_.resize(first + whole);
-    uint32_t* out = words_.data() + first;
+    uint32_t* out = words_.data() + count;
     for (std::size_t k = 0; k < whole; ++k, i += 4) out[k] = SampleWord(data + i);
-    while (i < bytes) partial_[partialBytes_++] = data[i++];
-    AddWords(words_.data(), words_.size());
+    count += whole;
+    partialBytes_ = bytes - i;
+    std::memcpy(partial_, data + i, partialBytes_);
+    AddWords(words_.data(), count);
 }
 
-void TrackChecksummer::AddWords(const uint32_t* words, std::size_t count) {
-    if (count == 0) return;
-    accurateRip_.Add(words, count);
+// Several words at once (AVX2 where the processor has it): the sums wrap
+// modulo 2^32 and the peak is a maximum, so their order does not matter.
+__attribute__((target_clones("avx2", "default"))) void TrackChecksummer::AddLevelAndSums(const uint32_t* words,
+                                                                                         std::size_t count) {
     uint32_t peak = peakMagnitude_, weighted = weightedSum_, plain = plainSum_;
     auto position = static_cast<uint32_t>(position_);
     for (std::size_t k = 0; k < count; ++k) {
@@ -46,13 +51,16 @@ void TrackChecksummer::AddWords(const uint32_t* words, std::size_t count) {
     peakMagnitude_ = peak;
     weightedSum_ = weighted;
     plainSum_ = plain;
+}
+
+void TrackChecksummer::AddWords(const uint32_t* words, std::size_t count) {
+    if (count == 0) return;
+    accurateRip_.Add(words, count);
+    AddLevelAndSums(words, count);
 
     Keep(edges_.head.words, 0, EdgeSamples, words, position_, count);
     Keep(edges_.frame450.words, Frame450WindowStart, Frame450WindowSamples, words, position_, count);
-    recent_.insert(recent_.end(), words, words + count);
-    if (recent_.size() > 4 * static_cast<std::size_t>(EdgeSamples)) {
-        recent_.erase(recent_.begin(), recent_.end() - EdgeSamples);
-    }
+    KeepRecentWords(recent_, words, count, EdgeSamples);
     position_ += static_cast<int64_t>(count);
 }
 
