@@ -28,6 +28,9 @@ void TACSFileOut::Prepare() {
         Input()->Init();
         inputInitialised_ = true;
         StartEncoder();
+        // The header reaches the file now: a rip cut short still leaves a
+        // file that says what it holds.
+        if (Stream) Stream->Flush();
         chunk_ = ChunkBuffer();
         fileOpen_ = true;
     } catch (...) {

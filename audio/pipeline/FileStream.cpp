@@ -1,5 +1,6 @@
 #include "pipeline/FileStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,7 +28,14 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path) {
 }
 
 TFileStream::~TFileStream() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    // Without Close, the bytes written still reach the file, as they would
+    // have without the buffer; an error now has nobody left to report to.
+    try {
+        Flush();
+    } catch (const EACSException&) {
+    }
+    ::close(fd_);
 }
 
 void TFileStream::Fail(int error) const {
@@ -36,6 +44,26 @@ void TFileStream::Fail(int error) const {
 
 void TFileStream::Write(const void* data, std::size_t count) {
     auto bytes = static_cast<const char*>(data);
+    if (buffer_.size() + count > BufferBytes) Flush();
+    if (count >= BufferBytes) {
+        WriteThrough(bytes, count);
+        return;
+    }
+    if (buffer_.capacity() < BufferBytes) buffer_.reserve(BufferBytes);
+    buffer_.insert(buffer_.end(), bytes, bytes + count);
+}
+
+void TFileStream::Flush() {
+    if (buffer_.empty()) return;
+    // Emptied first: after a failure the bytes are not written again.
+    std::vector<char> pending;
+    pending.swap(buffer_);
+    WriteThrough(pending.data(), pending.size());
+    pending.clear();
+    buffer_.swap(pending);
+}
+
+void TFileStream::WriteThrough(const char* bytes, std::size_t count) {
     while (count > 0) {
         const ssize_t written = ::write(fd_, bytes, count);
         if (written < 0) {
@@ -48,6 +76,7 @@ void TFileStream::Write(const void* data, std::size_t count) {
 }
 
 std::size_t TFileStream::Read(void* data, std::size_t count) {
+    Flush();
     auto bytes = static_cast<char*>(data);
     std::size_t total = 0;
     while (total < count) {
@@ -63,24 +92,33 @@ std::size_t TFileStream::Read(void* data, std::size_t count) {
 }
 
 void TFileStream::Seek(int64_t position) {
+    Flush();
     if (::lseek(fd_, position, SEEK_SET) < 0) Fail(errno);
 }
 
 int64_t TFileStream::Position() const {
     const off_t position = ::lseek(fd_, 0, SEEK_CUR);
     if (position < 0) Fail(errno);
-    return position;
+    return position + static_cast<int64_t>(buffer_.size());
 }
 
 int64_t TFileStream::Size() const {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) Fail(errno);
-    return info.st_size;
+    // The buffered bytes are written at the position, perhaps past the end.
+    return std::max<int64_t>(info.st_size, Position());
 }
 
 void TFileStream::Close() {
     if (fd_ < 0) return;
     const int fd = fd_;
+    try {
+        Flush();
+    } catch (const EACSException&) {
+        fd_ = -1;
+        ::close(fd);
+        throw;
+    }
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) Fail(errno);
 }

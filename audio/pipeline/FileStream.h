@@ -1,11 +1,17 @@
 // A file opened for the audio layer's writers: one owner of one descriptor,
 // and every failed operation raised as an EACSException carrying the file's
 // name and the system's error text, so that no write error is ever dropped.
+//
+// Writes are gathered in a buffer and reach the file in large pieces: encoders
+// write a few kilobytes at a time, and a system call for each would cost more
+// than the copy. Seek, Read and Close write the buffer out first; a write
+// error may therefore surface there rather than in the Write that caused it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TFileStream {
 public:
@@ -22,20 +28,27 @@ public:
 
     // Writes all of `data` at the current position.
     void Write(const void* data, std::size_t count);
+    // Hands the buffered bytes to the system.
+    void Flush();
     // Reads up to `count` bytes; fewer only at the end of the file.
     std::size_t Read(void* data, std::size_t count);
     void Seek(int64_t position);
     int64_t Position() const;
     int64_t Size() const;
-    // Closes the file and reports an error the close itself revealed
-    // (a delayed write error on some file systems). Idempotent.
+    // Writes the buffer out and closes the file, and reports an error either
+    // revealed (a delayed write error on some file systems). Idempotent.
     void Close();
 
     const std::string& Path() const noexcept { return path_; }
 
 private:
+    static constexpr std::size_t BufferBytes = 128 * 1024;
+
     [[noreturn]] void Fail(int error) const;
+    void WriteThrough(const char* bytes, std::size_t count);
 
     std::string path_;
     int fd_ = -1;
+    std::vector<char> buffer_;  // bytes written but not yet handed to the system
+
 };
