@@ -347,10 +347,12 @@ void TDiscRip::TrackCopied(TTrackState& state) {
         std::lock_guard lock(mutex_);
         if (!state.Copy && !state.Taken) return;  // the hidden track is not checked
         if (!state.Taken) TakeVerdict(state);
-        verification_->RecordCopy(state.Track, state.Sums, state.FileNames, std::nullopt, state.HoldsTrack);
+        // The sums hold windows of the track's edges, and so do the
+        // checksummers: kept for every track of a long disc, they would make
+        // memory grow with the disc. The verification keeps what it needs.
+        verification_->RecordCopy(state.Track, std::move(state.Sums), state.FileNames, std::nullopt, state.HoldsTrack);
+        state.Sums = {};
         if (state.TestCrc) verification_->RecordTest(state.Track, *state.TestCrc);
-        // Each holds windows of the track's edges: kept for every track of a
-        // long disc, they would make memory grow with the disc.
         state.Copy.reset();
         state.Test.reset();
         copied_ = true;

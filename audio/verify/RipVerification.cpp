@@ -64,12 +64,28 @@ void RipVerification::EndPass(const std::vector<std::string>& files, std::option
     current_.reset();
 }
 
-void RipVerification::RecordCopy(int track, const TrackChecksums& sums, const std::vector<std::string>& files,
+void RipVerification::RecordCopy(int track, TrackChecksums sums, const std::vector<std::string>& files,
                                  std::optional<int64_t> fileOffset, bool fileHoldsTrack) {
-    tracks_[track].copy = sums;
+    tracks_[track].copy = std::move(sums);
     tracks_[track].files = files;
     tracks_[track].fileOffset = fileOffset;
     tracks_[track].fileHoldsTrack = fileHoldsTrack;
+    DropEdgesUnlessNeeded();
+}
+
+bool RipVerification::MayMatchShifted() const {
+    return options_.accurateRip && discId_ && (!lookup_ || lookup_->status == AccurateRipLookup::Status::Found);
+}
+
+void RipVerification::DropEdgesUnlessNeeded() {
+    if (MayMatchShifted()) return;
+    for (auto& [number, track] : tracks_)
+        if (track.copy) track.copy->edges = TrackEdges{};
+}
+
+void RipVerification::UseLookup(AccurateRipLookup lookup) {
+    lookup_ = std::move(lookup);
+    DropEdgesUnlessNeeded();
 }
 
 void RipVerification::RecordTest(int track, uint32_t crc32) { tracks_[track].testCrc = crc32; }
@@ -80,7 +96,7 @@ void RipVerification::LookUp() {
         lookup_ = AccurateRipLookup{AccurateRipLookup::Status::NotInDatabase, {}, ""};
         return;
     }
-    lookup_ = LookUpAccurateRip(*discId_, options_);
+    UseLookup(LookUpAccurateRip(*discId_, options_));
 }
 
 std::map<int, TrackVerdict> RipVerification::Verdicts() {

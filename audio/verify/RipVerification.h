@@ -54,7 +54,7 @@ public:
     // CD track `track`, which may be fed on any one thread; the caller's
     // thread then records its result.
     std::unique_ptr<TrackChecksummer> NewChecksummer(int track) const;
-    void RecordCopy(int track, const TrackChecksums& sums, const std::vector<std::string>& files,
+    void RecordCopy(int track, TrackChecksums sums, const std::vector<std::string>& files,
                     std::optional<int64_t> fileOffset = std::nullopt, bool fileHoldsTrack = true);
     void RecordTest(int track, uint32_t crc32);
 
@@ -62,7 +62,7 @@ public:
     void LookUp();
     // Takes the database's answer asked for elsewhere (LookUpAccurateRip on
     // a worker), so that the caller's thread need not wait for it.
-    void UseLookup(AccurateRipLookup lookup) { lookup_ = std::move(lookup); }
+    void UseLookup(AccurateRipLookup lookup);
     // True when Verdicts and Log can answer without asking the database.
     bool VerdictsReady() const { return !options_.accurateRip || !discId_ || lookup_.has_value(); }
     const VerificationOptions& Options() const noexcept { return options_; }
@@ -92,6 +92,13 @@ private:
     };
 
     int AudioPosition(int track) const;
+    // Whether a track may yet be matched at a pressing offset, which needs
+    // the samples kept at its edges and its neighbours': only while the
+    // database may know the disc.
+    bool MayMatchShifted() const;
+    // Lets go of the recorded edges once no match can need them, so that
+    // what a long disc keeps per track is a few numbers.
+    void DropEdgesUnlessNeeded();
     // The recorded copies by audio position (the lookup asked for first).
     std::vector<std::optional<TrackChecksums>> CopiesByPosition();
 
