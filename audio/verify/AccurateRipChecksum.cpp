@@ -1,28 +1,10 @@
 #include "verify/AccurateRipChecksum.h"
 
+#include "verify/ChecksumKernels.h"
+
 #include <algorithm>
 
 namespace verify {
-namespace {
-
-// Adds word · position for words at the positions after `position` (1-based;
-// a track has fewer than 2^32 samples, so each product is 32 × 32 bits),
-// written so that the compiler multiplies several words at once, with AVX2
-// where the processor has it.
-__attribute__((target_clones("avx2", "default"))) AccurateRipSums AddProducts(AccurateRipSums sums,
-                                                                               const uint32_t* words,
-                                                                               std::size_t count,
-                                                                               uint32_t position) {
-    uint32_t v1 = sums.v1, v2 = sums.v2;
-    for (std::size_t i = 0; i < count; ++i) {
-        const uint64_t product = uint64_t{words[i]} * uint64_t{++position};
-        v1 += static_cast<uint32_t>(product);
-        v2 += static_cast<uint32_t>(product) + static_cast<uint32_t>(product >> 32);
-    }
-    return {v1, v2};
-}
-
-}  // namespace
 
 void AccurateRipChecksum::Add(const uint32_t* words, std::size_t count) {
     uint64_t position = position_;

@@ -69,9 +69,10 @@ void CopyCrc::AddWithoutSilence(const uint8_t* data, std::size_t bytes) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < bytes; i += 2) {
         // Copied always, kept only when the sample is not 0: no branch to mispredict.
-        out[kept] = data[i];
-        out[kept + 1] = data[i + 1];
-        kept += (data[i] | data[i + 1]) != 0 ? 2 : 0;
+        uint16_t sample;
+        std::memcpy(&sample, data + i, sizeof sample);
+        std::memcpy(out + kept, &sample, sizeof sample);
+        kept += sample != 0 ? sizeof sample : 0;
     }
     crcWithoutNulls_ = ExtendCrc(crcWithoutNulls_, out, kept);
 }

@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "verify/ChecksumKernels.h"
+
 namespace verify {
-namespace {
-
-uint32_t Magnitude(uint16_t raw) {
-    const int32_t value = static_cast<int16_t>(raw);
-    return static_cast<uint32_t>(value < 0 ? -value : value);
-}
-
-}  // namespace
 
 void TrackChecksummer::Add(const uint8_t* data, std::size_t bytes) {
     crc_.Add(data, bytes);
@@ -36,27 +30,14 @@ void TrackChecksummer::Add(const uint8_t* data, std::size_t bytes) {
     AddWords(words_.data(), count);
 }
 
-// Several words at once (AVX2 where the processor has it): the sums wrap
-// modulo 2^32 and the peak is a maximum, so their order does not matter.
-__attribute__((target_clones("avx2", "default"))) void TrackChecksummer::AddLevelAndSums(const uint32_t* words,
-                                                                                         std::size_t count) {
-    uint32_t peak = peakMagnitude_, weighted = weightedSum_, plain = plainSum_;
-    auto position = static_cast<uint32_t>(position_);
-    for (std::size_t k = 0; k < count; ++k) {
-        const uint32_t word = words[k];
-        peak = std::max({peak, Magnitude(static_cast<uint16_t>(word)), Magnitude(static_cast<uint16_t>(word >> 16))});
-        weighted += word * ++position;
-        plain += word;
-    }
-    peakMagnitude_ = peak;
-    weightedSum_ = weighted;
-    plainSum_ = plain;
-}
-
 void TrackChecksummer::AddWords(const uint32_t* words, std::size_t count) {
     if (count == 0) return;
     accurateRip_.Add(words, count);
-    AddLevelAndSums(words, count);
+    const LevelAndSums sums = AddLevelAndSums({peakMagnitude_, weightedSum_, plainSum_}, words, count,
+                                              static_cast<uint32_t>(position_));
+    peakMagnitude_ = sums.peak;
+    weightedSum_ = sums.weighted;
+    plainSum_ = sums.plain;
 
     Keep(edges_.head.words, 0, EdgeSamples, words, position_, count);
     Keep(edges_.frame450.words, Frame450WindowStart, Frame450WindowSamples, words, position_, count);

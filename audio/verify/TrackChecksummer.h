@@ -40,8 +40,6 @@ public:
 
 private:
     void AddWords(const uint32_t* words, std::size_t count);
-    // The peak level and the two sums over the whole track.
-    void AddLevelAndSums(const uint32_t* words, std::size_t count);
     // Copies the words at track positions [from, from + count) that fall in
     // [first, first + size) to the end of `window`.
     void Keep(std::vector<uint32_t>& window, int64_t first, int64_t size, const uint32_t* words, int64_t from,
