@@ -16,31 +16,38 @@
 #include <vector>
 
 // Bytes of one chunk: a fixed capacity, of which the first size() count.
+// The pages are mapped and filled in by one system call as the storage is
+// made, instead of by a page fault for every 4 KB the drive's data lands in.
 class TPcmBytes {
 public:
-    explicit TPcmBytes(std::size_t capacity)
-        : bytes_(std::make_unique_for_overwrite<uint8_t[]>(capacity)), capacity_(capacity), size_(capacity) {}
+    explicit TPcmBytes(std::size_t capacity);
     TPcmBytes(TPcmBytes&& other) noexcept
-        : bytes_(std::move(other.bytes_)), capacity_(std::exchange(other.capacity_, 0)),
+        : bytes_(std::exchange(other.bytes_, nullptr)), capacity_(std::exchange(other.capacity_, 0)),
           size_(std::exchange(other.size_, 0)) {}
     TPcmBytes& operator=(TPcmBytes&& other) noexcept {
-        bytes_ = std::move(other.bytes_);
-        capacity_ = std::exchange(other.capacity_, 0);
-        size_ = std::exchange(other.size_, 0);
+        if (this != &other) {
+            Release();
+            bytes_ = std::exchange(other.bytes_, nullptr);
+            capacity_ = std::exchange(other.capacity_, 0);
+            size_ = std::exchange(other.size_, 0);
+        }
         return *this;
     }
+    ~TPcmBytes() { Release(); }
 
-    uint8_t* data() noexcept { return bytes_.get(); }
-    const uint8_t* data() const noexcept { return bytes_.get(); }
+    uint8_t* data() noexcept { return bytes_; }
+    const uint8_t* data() const noexcept { return bytes_; }
     std::size_t size() const noexcept { return size_; }
     std::size_t capacity() const noexcept { return capacity_; }
     // Within the capacity; new bytes hold whatever was there.
     void resize(std::size_t size) noexcept { size_ = size < capacity_ ? size : capacity_; }
 
 private:
-    std::unique_ptr<uint8_t[]> bytes_;
-    std::size_t capacity_;
-    std::size_t size_;
+    void Release() noexcept;
+
+    uint8_t* bytes_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
 };
 
 class TPcmChunkPool {
