@@ -1,9 +1,8 @@
 // Storage for the PCM chunks between a rip's reader and its writers, used
 // again and again: a chunk let go by its last reader gives its bytes back, and
-// the reader fills them with the next chunk. Storage is allocated without
-// being zero-filled, since the drive's data overwrites it at once; and once
-// the pool holds what the track buffers' budget lets be in use at the same
-// time, nothing more is allocated, however long the disc.
+// the reader fills them with the next chunk. Once the pool holds what the
+// track buffers' budget lets be in use at the same time, nothing more is
+// allocated, however long the disc.
 //
 // Thread-safety: Take and Give on any thread; a TPcmBytes on one at a time.
 #pragma once
