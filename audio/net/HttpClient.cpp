@@ -1,26 +1,29 @@
 #include "net/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
+
+#include "net/CurlLibrary.h"
 
 namespace net {
 namespace {
 
-// curl_global_init is not thread-safe: run it once, before any handle.
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+template <class Value>
+void SetOption(CURL* curl, CURLoption option, Value value) {
+    (Curl().curl_easy_setopt)(curl, option, value);
+}
+
+template <class Value>
+CURLcode GetInfo(CURL* curl, CURLINFO info, Value* value) {
+    return (Curl().curl_easy_getinfo)(curl, info, value);
 }
 
 struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { Curl().curl_easy_cleanup(handle); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
 struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { Curl().curl_slist_free_all(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 
@@ -44,7 +47,7 @@ size_t AppendBody(char* data, size_t size, size_t count, void* userData) {
 HeaderList MakeHeaderList(const std::vector<std::string>& headers) {
     HeaderList list;
     for (const std::string& header : headers) {
-        curl_slist* grown = curl_slist_append(list.get(), header.c_str());
+        curl_slist* grown = Curl().curl_slist_append(list.get(), header.c_str());
         if (!grown) throw HttpError("Out of memory building an HTTP request.");
         list.release();
         list.reset(grown);
@@ -53,17 +56,17 @@ HeaderList MakeHeaderList(const std::vector<std::string>& headers) {
 }
 
 std::string TransportFailure(const std::string& url, CURLcode code, const char* detail) {
-    std::string reason = detail && *detail ? detail : curl_easy_strerror(code);
+    std::string reason = detail && *detail ? detail : Curl().curl_easy_strerror(code);
     if (code == CURLE_OPERATION_TIMEDOUT) reason = "no answer in time (" + reason + ")";
     return "Could not reach " + url + ": " + reason;
 }
 
 }  // namespace
 
-HttpClient::HttpClient(HttpOptions options) : options_(std::move(options)) { InitCurlOnce(); }
+HttpClient::HttpClient(HttpOptions options) : options_(std::move(options)) {}
 
 HttpResponse HttpClient::Get(const std::string& url) const {
-    EasyHandle handle(curl_easy_init());
+    EasyHandle handle(Curl().curl_easy_init());
     if (!handle) throw HttpError("Could not start an HTTP request.");
     CURL* curl = handle.get();
 
@@ -72,37 +75,37 @@ HttpResponse HttpClient::Get(const std::string& url) const {
     char errorText[CURL_ERROR_SIZE] = {};
     HeaderList headers = MakeHeaderList(options_.headers);
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without SIGALRM: we run on worker threads
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options_.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(options_.maxRedirects));
+    SetOption(curl, CURLOPT_URL, url.c_str());
+    SetOption(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without SIGALRM: we run on worker threads
+    SetOption(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
+    SetOption(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count()));
+    SetOption(curl, CURLOPT_FOLLOWLOCATION, options_.maxRedirects > 0 ? 1L : 0L);
+    SetOption(curl, CURLOPT_MAXREDIRS, static_cast<long>(options_.maxRedirects));
     // Only web protocols, also after a redirect: a server's Location header
     // must not make us open a file:// or another scheme.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
-    if (!options_.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.userAgent.c_str());
-    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    SetOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    SetOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    SetOption(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+    if (!options_.userAgent.empty()) SetOption(curl, CURLOPT_USERAGENT, options_.userAgent.c_str());
+    if (headers) SetOption(curl, CURLOPT_HTTPHEADER, headers.get());
+    SetOption(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
+    SetOption(curl, CURLOPT_WRITEDATA, &sink);
+    SetOption(curl, CURLOPT_ERRORBUFFER, errorText);
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = Curl().curl_easy_perform(curl);
     if (sink.overflowed) {
         throw HttpError("The answer of " + url + " is larger than " +
                         std::to_string(options_.maxBodyBytes >> 20) + " MiB; refused.");
     }
     if (code != CURLE_OK) throw HttpError(TransportFailure(url, code, errorText));
 
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    GetInfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     const char* contentType = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType) {
+    if (GetInfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType) {
         response.contentType = contentType;
     }
     const char* finalUrl = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl) {
+    if (GetInfo(curl, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl) {
         response.finalUrl = finalUrl;
     }
     return response;
