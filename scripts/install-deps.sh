@@ -14,8 +14,8 @@ PACKAGES=(
   libmp3lame-dev libogg-dev libvorbis-dev libflac-dev libmpg123-dev
   # web services, disc IDs, JSON and tags
   libcurl4-openssl-dev libdiscid-dev nlohmann-json3-dev libtag1-dev
-  # copy CRCs (libdeflate) and the rip log's SHA-256 (libcrypto)
-  libdeflate-dev libssl-dev
+  # copy CRCs
+  libdeflate-dev
   # the application
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # oracles and reference encoders for tests and benchmarks
