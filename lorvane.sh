@@ -49,9 +49,16 @@ case "${1:-}" in
   test-asan)
     scripts/install-deps.sh
     build build-asan -DLORVANE_SANITIZE=address -DLORVANE_BUILD_BENCH=OFF
-    ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
-      LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp" \
-      run_ctest build-asan
+    export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
+      LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp"
+    # LeakSanitizer's own tracer now and then crashes at a process's exit
+    # ("LeakSanitizer has encountered a fatal error") after every test in it
+    # passed; the failed tests are then run once more.
+    run_ctest build-asan || {
+      grep -q "LeakSanitizer has encountered a fatal error" build-asan/Testing/Temporary/LastTest.log
+      echo "LeakSanitizer's tracer failed: running the failed tests again"
+      run_ctest build-asan --rerun-failed
+    }
     ;;
   fuzz)
     scripts/install-deps.sh
