@@ -387,20 +387,25 @@ TDiscRipOutcome TDiscRip::Finish() {
 
 void TDiscRip::WriteExtras() {
     const TRipFileChoices& choices = request_.Plan.Files;
-    const std::vector<std::string> labels = ExtraLabels();
+    const std::vector<std::optional<fs::path>> folders = WrittenFolders();
+    const std::vector<std::string> labels = ExtraLabels(folders);
     TFailures failures;
     for (std::size_t format = 0; format < files_.size(); ++format) {
         failures.Try([&] { WriteRipPlaylist(files_[format], disc_, choices, labels[format]); });
         if (choices.CueSheet)
             failures.Try([&] { WriteRipCueSheet(structure_, files_[format], disc_, choices, labels[format]); });
     }
-    failures.Try([&] { WriteCovers(); });
+    failures.Try([&] { WriteCovers(folders); });
     failures.Throw();
 }
 
-std::vector<std::string> TDiscRip::ExtraLabels() const {
+std::vector<std::optional<fs::path>> TDiscRip::WrittenFolders() const {
     std::vector<std::optional<fs::path>> folders;
     for (const std::vector<TRipFile>& files : files_) folders.push_back(WrittenFilesFolder(files));
+    return folders;
+}
+
+std::vector<std::string> TDiscRip::ExtraLabels(const std::vector<std::optional<fs::path>>& folders) const {
     std::vector<std::string> labels(files_.size());
     for (std::size_t format = 0; format < folders.size(); ++format)
         for (std::size_t other = 0; other < folders.size(); ++other)
@@ -409,12 +414,10 @@ std::vector<std::string> TDiscRip::ExtraLabels() const {
     return labels;
 }
 
-void TDiscRip::WriteCovers() const {
+void TDiscRip::WriteCovers(const std::vector<std::optional<fs::path>>& folders) const {
     std::set<fs::path> written;
-    for (const std::vector<TRipFile>& files : files_) {
-        const std::optional<fs::path> folder = WrittenFilesFolder(files);
+    for (const std::optional<fs::path>& folder : folders)
         if (folder && written.insert(*folder).second) WriteRipCover(*folder, disc_, request_.Plan.Files);
-    }
 }
 
 void TDiscRip::FinishWholeDisc(TDiscRipOutcome& outcome) {
@@ -423,7 +426,8 @@ void TDiscRip::FinishWholeDisc(TDiscRipOutcome& outcome) {
     wholeChecksums_->Finish();
     if (!notRipped_.empty()) return;
     const TRipFileChoices& choices = request_.Plan.Files;
-    const std::vector<std::string> labels = ExtraLabels();
+    const std::vector<std::optional<fs::path>> folders = WrittenFolders();
+    const std::vector<std::string> labels = ExtraLabels(folders);
     TFailures failures;
     for (std::size_t format = 0; format < files_.size(); ++format) {
         const TRipFile& file = files_[format].front();
@@ -433,7 +437,7 @@ void TDiscRip::FinishWholeDisc(TDiscRipOutcome& outcome) {
         });
         failures.Try([&] { WriteRipPlaylist(files_[format], disc_, choices, labels[format]); });
     }
-    failures.Try([&] { WriteCovers(); });
+    failures.Try([&] { WriteCovers(folders); });
     std::map<int, verify::TrackVerdict> verdicts;
     {
         std::lock_guard lock(mutex_);

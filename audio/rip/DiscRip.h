@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -133,11 +134,13 @@ private:
     // for one format, with the format's name ("ALBUM (flac).m3u8") where
     // several formats' files share a folder.
     void WriteExtras();
+    // Each format's WrittenFilesFolder, looked up once for the labels and covers.
+    std::vector<std::optional<std::filesystem::path>> WrittenFolders() const;
     // Each format's label for RipExtraFileName: its name when another
-    // format's written files share its folder, else empty.
-    std::vector<std::string> ExtraLabels() const;
-    // The cover once in each folder that holds written files.
-    void WriteCovers() const;
+    // format's written files share its folder (`folders`), else empty.
+    std::vector<std::string> ExtraLabels(const std::vector<std::optional<std::filesystem::path>>& folders) const;
+    // The cover once in each of `folders`.
+    void WriteCovers(const std::vector<std::optional<std::filesystem::path>>& folders) const;
     std::optional<verify::RipLogContent> WriteLog();
 
     TCDIn& cd_;

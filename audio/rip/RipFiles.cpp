@@ -165,14 +165,16 @@ std::string RipExtraFileName(const std::string& stem, const std::string& fallbac
 void WriteRipPlaylist(const std::vector<TRipFile>& files, const TDiscTagValues& disc, const TRipFileChoices& choices,
                       const std::string& label) {
     if (!choices.Playlist) return;
-    const std::optional<fs::path> folder = WrittenFilesFolder(files);
-    if (!folder) return;
     std::vector<TPlaylistEntry> entries;
+    std::vector<fs::path> paths;
     for (const TRipFile& file : files) {
         std::error_code error;
-        if (fs::exists(file.FinalPath, error)) entries.push_back({file.FinalPath, file.Title, -1});
+        if (!fs::exists(file.FinalPath, error)) continue;
+        entries.push_back({file.FinalPath, file.Title, -1});
+        paths.push_back(file.FinalPath);
     }
-    const fs::path playlist = *folder / RipExtraFileName(disc.Album, "Playlist", label, ".m3u8", choices.SafeNames);
+    if (paths.empty()) return;
+    const fs::path playlist = CommonFolder(paths) / RipExtraFileName(disc.Album, "Playlist", label, ".m3u8", choices.SafeNames);
     if (MayWrite(playlist, choices.Existing)) WriteM3u8Playlist(playlist, entries);
 }
 

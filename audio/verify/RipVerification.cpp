@@ -70,7 +70,7 @@ void RipVerification::RecordCopy(int track, TrackChecksums sums, const std::vect
     tracks_[track].files = files;
     tracks_[track].fileOffset = fileOffset;
     tracks_[track].fileHoldsTrack = fileHoldsTrack;
-    DropEdgesUnlessNeeded();
+    if (!MayMatchShifted()) tracks_[track].copy->edges = TrackEdges{};
 }
 
 bool RipVerification::MayMatchShifted() const {
