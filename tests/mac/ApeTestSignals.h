@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Md5.h"
+#include "support/FileBytes.h"
 
 namespace apetest {
 
@@ -18,8 +19,7 @@ inline const std::vector<int32_t> kMono = {0,   120, 250,  370,  460,  500,  480
                                            290, 140, -20, -180, -320, -430, -490, -500};
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return ReadFileBytes<std::vector<uint8_t>>(path);
 }
 
 inline void PutSample(std::vector<uint8_t>& pcm, int32_t value) {

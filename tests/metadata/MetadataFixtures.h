@@ -13,6 +13,7 @@
 #include "metadata/LookupResult.h"
 #include "net/HttpClient.h"
 #include "support/LocalHttpServer.h"
+#include "support/FileBytes.h"
 
 namespace fixture {
 
@@ -27,8 +28,7 @@ inline constexpr const char* ReleaseId = "5b0c8a61-3f1e-4c9a-9d55-2e7f0a1b6c01";
 inline constexpr const char* UserAgent = "Lorvane-test/1.0 ( https://example.invalid/lorvane )";
 
 inline std::string Read(const std::string& name) {
-    std::ifstream file(std::string(LORVANE_SOURCE_DIR) + "/tests/metadata/fixtures/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return ReadFileBytes(std::string(LORVANE_SOURCE_DIR) + "/tests/metadata/fixtures/" + name);
 }
 
 // The exact answer for the medium-2 disc ID, as JSON to vary.

@@ -12,6 +12,7 @@
 #include "support/MemoryInput.h"
 #include "pipeline/RunToEnd.h"
 #include "support/TestFolder.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ std::vector<char> PatternBytes(std::size_t count) {
 }
 
 std::vector<char> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    return ReadFileBytes<std::vector<char>>(path);
 }
 
 std::size_t OpenDescriptors() {

@@ -11,12 +11,12 @@
 #include "pipeline/EACSException.h"
 #include "pipeline/FileStream.h"
 #include "support/TestFolder.h"
+#include "support/FileBytes.h"
 
 namespace {
 
 std::string FileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ReadFileBytes(path);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "writers/ACS_MAC.h"
 #include "writers/ACS_Vorbis.h"
 #include "writers/ACS_Wave.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -112,8 +113,7 @@ void Write(TACSFileOut& writer, const std::string& path, const std::vector<char>
 void Shell(const std::string& command) { ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command; }
 
 std::vector<uint8_t> Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return ReadFileBytes<std::vector<uint8_t>>(path);
 }
 
 void Store(const std::string& path, const std::vector<uint8_t>& bytes) {

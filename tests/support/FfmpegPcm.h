@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileBytes.h"
+
 struct TFfmpegResult {
     bool ok = false;      // exit status 0 and nothing on stderr
     std::string errors;   // what FFmpeg printed on stderr
@@ -27,8 +29,7 @@ inline TFfmpegResult DecodeWithFfmpeg(const std::string& path) {
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
         result.pcm.insert(result.pcm.end(), buffer, buffer + got);
     const int status = ::pclose(pipe);
-    std::ifstream errors(errorFile);
-    result.errors.assign(std::istreambuf_iterator<char>(errors), {});
+    result.errors = ReadFileBytes(errorFile);
     ::unlink(errorFile.c_str());
     result.ok = status == 0 && result.errors.empty();
     return result;
@@ -52,12 +53,10 @@ inline TFfmpegBatch DecodeAllWithFfmpeg(const std::vector<std::string>& paths) {
     const std::string errorFile = paths.front() + ".ffmpeg-errors";
     command += " 2>'" + errorFile + "'";
     const int status = std::system(command.c_str());
-    std::ifstream errors(errorFile);
-    result.errors.assign(std::istreambuf_iterator<char>(errors), {});
+    result.errors = ReadFileBytes(errorFile);
     ::unlink(errorFile.c_str());
     for (const std::string& path : paths) {
-        std::ifstream raw(path + ".raw", std::ios::binary);
-        result.pcm.emplace_back(std::istreambuf_iterator<char>(raw), std::istreambuf_iterator<char>());
+        result.pcm.push_back(ReadFileBytes<std::vector<char>>(path + ".raw"));
         ::unlink((path + ".raw").c_str());
     }
     result.ok = status == 0 && result.errors.empty();

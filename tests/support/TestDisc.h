@@ -14,6 +14,7 @@
 
 #include "DiscImage.h"
 #include "cd/ACS_CDROM.h"
+#include "FileBytes.h"
 
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TTempFolder {
@@ -37,8 +38,7 @@ private:
 };
 
 inline std::vector<char> ReadWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return ReadFileBytes<std::vector<char>>(path);
 }
 
 class TTestDisc {

@@ -15,6 +15,7 @@
 #include "support/MemoryInput.h"
 #include "support/SmallTmpfs.h"
 #include "writers/ACS_Wave.h"
+#include "support/FileBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -37,8 +38,7 @@ std::vector<char> StereoPcm(int32_t frames) {
 }
 
 TBytes ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return TBytes(std::istreambuf_iterator<char>(in), {});
+    return ReadFileBytes<TBytes>(path);
 }
 
 void WriteAll(const fs::path& path, const TBytes& bytes) {

@@ -21,6 +21,7 @@
 #include "support/Ffprobe.h"
 #include "pipeline/RunToEnd.h"
 #include "support/SmallTmpfs.h"
+#include "support/FileBytes.h"
 
 namespace codec_test {
 
@@ -52,8 +53,7 @@ inline std::vector<char> NoisePcm(std::size_t bytes) {
 }
 
 inline std::vector<uint8_t> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return ReadFileBytes<std::vector<uint8_t>>(path);
 }
 
 // A scratch folder per test.
