@@ -19,10 +19,11 @@ public:
     using QObject::QObject;
 
     void Post(std::function<void()> call);
+    // GUI thread: runs every pending call in order (also called by the
+    // queued call Post makes, or by an owner that waits for a worker).
+    Q_INVOKABLE void Drain();
 
 private:
-    // GUI thread: runs every pending call in order.
-    Q_INVOKABLE void Drain();
 
     std::mutex mutex_;
     std::deque<std::function<void()>> pending_;  // guarded by mutex_

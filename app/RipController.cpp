@@ -121,7 +121,8 @@ bool TRipController::PlanRip(std::unique_ptr<TDiscRip>& rip) {
     auto planned = std::make_unique<TDiscRip>(
         components_.ReadCDIn, std::move(request),
         TDiscRip::TCallbacks{[this](const TRipSessionEvent& event) { RipEvent(event); },
-                             [this](int32_t track, const std::string& result, bool verified) { ShowVerdict(track, result, verified); }});
+                             [this](int32_t track, const std::string& result, bool verified) { ShowVerdict(track, result, verified); },
+                             [this](const std::string& status) { ShowEndStatus(status); }});
     if (!Planned([&] { planned->Plan(); })) return false;
     if (!planned->Notices().empty()) {
         QStringList notices;
@@ -221,6 +222,7 @@ bool TRipController::AnyRowQueued() const {
 void TRipController::StartRip(std::unique_ptr<TDiscRip> rip) {
     stopped_ = false;
     ended_ = false;
+    finishing_ = false;
     finishOnEnd_ = false;
     nextIndex_ = 0;
     view_.ErrorLabel->hide();
@@ -239,8 +241,9 @@ void TRipController::StartRip(std::unique_ptr<TDiscRip> rip) {
     }
     // The session knows its tracks once started; their events come later, on this thread.
     TDiscRip& started = session_->Rip();
+    sessionTracks_ = started.SessionTracks();
     std::vector<int64_t> trackBytes;
-    for (std::size_t index = 0; index < started.SessionTracks(); ++index) trackBytes.push_back(started.TrackBytes(index));
+    for (std::size_t index = 0; index < sessionTracks_; ++index) trackBytes.push_back(started.TrackBytes(index));
     progress_.Begin(std::move(trackBytes), TRipProgress::TClock::now());
     view_.SetBusy(true);
     ShowProgress();
@@ -249,7 +252,8 @@ void TRipController::StartRip(std::unique_ptr<TDiscRip> rip) {
 
 void TRipController::ShowProgress() {
     const auto now = TRipProgress::TClock::now();
-    view_.ProgressLabel->setText(Ripping() ? progress_.RunningText(now) : progress_.EndText(now));
+    const bool reading = Ripping() && !finishing_;
+    view_.ProgressLabel->setText(reading ? progress_.RunningText(now) : progress_.EndText(now));
 }
 
 // --- While it runs -----------------------------------------------------------
@@ -302,7 +306,7 @@ void TRipController::Step() {
         Refuse();
         return;
     }
-    if (nextIndex_ < session_->Rip().SessionTracks()) {
+    if (nextIndex_ < sessionTracks_) {
         session_->Rip().Continue();
         return;
     }
@@ -317,10 +321,24 @@ bool TRipController::Ripping() const { return session_ && !ended_; }
 // --- The end -----------------------------------------------------------------
 
 void TRipController::RipEnded() {
+    // The end runs on the session's worker: the database's parity and a
+    // repair may take seconds, and the window stays live meanwhile.
+    finishing_ = true;
+    ShowProgress();
+    session_->Finish([this](const TSessionRip::TFinished& finished) { RipFinished(finished); });
+}
+
+void TRipController::ShowEndStatus(const std::string& status) {
+    if (finishing_) view_.ProgressLabel->setText(QString::fromStdString(status));
+}
+
+void TRipController::RipFinished(const TSessionRip::TFinished& finished) {
+    finishing_ = false;
     ended_ = true;
     ShowProgress();
-    try {
-        const TDiscRipOutcome outcome = session_->Rip().Finish();
+    if (!finished.Error.empty()) ShowError(QString::fromStdString(finished.Error));
+    if (finished.Outcome) {
+        const TDiscRipOutcome& outcome = *finished.Outcome;
         if (outcome.Log) {
             summary_ = QString::fromStdString(RipVerificationSummary(*outcome.Log));
             view_.SummaryLabel->setText(summary_);
@@ -332,8 +350,6 @@ void TRipController::RipEnded() {
             earlierLogName_ = outcome.LogName;
             earlierKey_ = ripKey_;
         }
-    } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()));
     }
     if (stopped_) return;
     // One at a time, the last track's tick ends the queue; a failure halts it until "Stop".

@@ -20,7 +20,9 @@
 // moves its rows on (RipTrackState.h); each copied track shows its
 // AccurateRip result, and the end of the rip the disc's summary.
 //
-// Runs on the GUI thread only; the rip's events reach it through TSessionRip.
+// Runs on the GUI thread only; the rip's events reach it through TSessionRip,
+// as do the callbacks of the rip's end, which runs on the session's worker
+// ("Checking the CUETools database…" in the progress line meanwhile).
 #pragma once
 
 #include <QObject>
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "RipProgress.h"
+#include "SessionRip.h"
 #include "rip/DiscRip.h"
 
 class QLabel;
@@ -39,7 +42,6 @@ class QWidget;
 class TEncoderSettingsPage;
 class TRipComponents;
 class TRipPage;
-class TSessionRip;
 class TUserDialogs;
 
 class TRipController : public QObject {
@@ -106,7 +108,12 @@ private:
     std::vector<int> RowsOfTrack(int track) const;
     void ShowVerdict(int track, const std::string& result, bool verified);
     void ShowProgress();
+    // The session has ended: its Finish goes to the session's worker.
     void RipEnded();
+    // While Finish runs: what it is at, in the progress line.
+    void ShowEndStatus(const std::string& status);
+    // Finish is over: the log, the summary, the queue's next step.
+    void RipFinished(const TSessionRip::TFinished& finished);
     void ShowError(const QString& message);
     void StopPlayingQuietly();
 
@@ -119,6 +126,8 @@ private:
     bool stepped_ = false;         // one track at a time, a tick between them
     bool stopped_ = false;         // "Stop" was pressed during this rip
     bool ended_ = false;           // the rip has ended and was finished
+    bool finishing_ = false;       // the rip has ended; its Finish runs on the session's worker
+    std::size_t sessionTracks_ = 0;  // the session's tracks, known once started
     bool finishOnEnd_ = false;     // the last tick came before the end
     std::size_t nextIndex_ = 0;    // stepped: the rip's next track
     TRipProgress progress_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CliCommand.h"
+#include "RipOptions.h"
 #include "metadata/ServiceUrls.h"
 #include "pipeline/EACSException.h"
 #include "rip/RipFormat.h"
@@ -12,15 +13,21 @@
 namespace {
 
 constexpr const char* RepairHelp =
-    "Usage: lorvane-cli repair LOG [--ctdb-url URL]\n"
+    "Usage: lorvane-cli repair LOG [--ctdb-url URL] [--accuraterip-url URL | --no-accuraterip]\n"
     "Repairs the lossless files of an earlier rip from the CUETools database's parity. The\n"
     "rip's log must be intact and name every track of the disc, each in a lossless file of\n"
-    "its own, still as the log states. A repaired file is written as NAME.EXT.part; the old\n"
-    "one is kept as NAME.damaged.EXT until the new one is read back, then removed. A new log,\n"
-    "\"LOG (repaired).log\", states the repaired rip and names the old log, which stays as it is.\n"
+    "its own or all in one lossless file of the whole disc, still as the log states. A\n"
+    "repaired file is written as NAME.EXT.part; the old one is kept as NAME.damaged.EXT until\n"
+    "the new one is read back, then removed. AccurateRip is asked again for the repaired audio.\n"
+    "A new log, \"LOG (repaired).log\", states the repaired rip and names the old log, which\n"
+    "stays as it is. The log does not record a lossy format's encoder settings: the repaired\n"
+    "tracks' lossy files stay as they were, and the new log names them as not repaired.\n"
     "\n"
-    "  --ctdb-url URL   the CUETools database (default $LORVANE_CTDB_URL, else\n"
-    "                   http://db.cuetools.net)\n"
+    "  --ctdb-url URL         the CUETools database (default $LORVANE_CTDB_URL, else\n"
+    "                         http://db.cuetools.net)\n"
+    "  --accuraterip-url URL  the AccurateRip database (default $LORVANE_ACCURATERIP_URL, else\n"
+    "                         http://www.accuraterip.com/accuraterip)\n"
+    "  --no-accuraterip       do not ask the AccurateRip database\n"
     "\n"
     "Exit status: 0 when the rip is repaired or the database confirms it as it is; 3 when it\n"
     "cannot be repaired; 1 when something failed; 2 for a command line that cannot be accepted.\n";
@@ -30,6 +37,7 @@ constexpr const char* RepairHelp =
 int RunRepairCommand(const std::vector<std::string>& args) {
     verify::VerificationOptions options;
     options.ctdbUrl = metadata::ServiceUrl(metadata::Service::Ctdb);
+    options.accurateRipUrl = DefaultAccurateRipUrl();
     options.userAgent = verify::ProgramUserAgent();
     std::string log;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -40,6 +48,11 @@ int RunRepairCommand(const std::vector<std::string>& args) {
         if (args[i] == "--ctdb-url") {
             if (i + 1 >= args.size()) throw TCliUsageError("--ctdb-url needs a value");
             options.ctdbUrl = args[++i];
+        } else if (args[i] == "--accuraterip-url") {
+            if (i + 1 >= args.size()) throw TCliUsageError("--accuraterip-url needs a value");
+            options.accurateRipUrl = args[++i];
+        } else if (args[i] == "--no-accuraterip") {
+            options.accurateRip = false;
         } else if (log.empty() && !args[i].starts_with("--")) {
             log = args[i];
         } else {

@@ -63,7 +63,8 @@ bool TRipJob::Run() {
                       Say(options_.Json ? stderr : stdout,
                           "Track " + std::to_string(track) + ": " + (named ? "" : "AccurateRip ") + result);
                       verified[track] = trackVerified;
-                  }});
+                  },
+                  {}});
     Plan(rip);
     for (const std::string& notice : rip.Notices()) std::fprintf(stderr, "%s\n", notice.c_str());
     if (options_.Settings.Files.WholeDisc && !rip.HasWork()) {

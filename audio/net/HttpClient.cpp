@@ -51,6 +51,11 @@ size_t AppendBody(char* data, size_t size, size_t count, void* userData) {
     return bytes;
 }
 
+// libcurl's progress callback: a non-zero answer ends the exchange.
+int CancelWhenAsked(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(userData)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
 HeaderList MakeHeaderList(const std::vector<std::string>& headers) {
     HeaderList list;
     for (const std::string& header : headers) {
@@ -117,12 +122,18 @@ HttpResponse HttpClient::Get(const std::string& url) const {
     SetOption(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
     SetOption(curl, CURLOPT_WRITEDATA, &sink);
     SetOption(curl, CURLOPT_ERRORBUFFER, errorText);
+    if (options_.cancel) {
+        SetOption(curl, CURLOPT_XFERINFOFUNCTION, &CancelWhenAsked);
+        SetOption(curl, CURLOPT_XFERINFODATA, static_cast<const void*>(options_.cancel));
+        SetOption(curl, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode code = Curl().curl_easy_perform(curl);
     if (sink.overflowed) {
         throw HttpError("The answer of " + url + " is larger than " +
                         std::to_string(options_.maxBodyBytes >> 20) + " MiB; refused.");
     }
+    if (code == CURLE_ABORTED_BY_CALLBACK) throw HttpError("The request to " + url + " was stopped.");
     if (code != CURLE_OK) throw HttpError(TransportFailure(url, code, errorText));
 
     GetInfo(curl, CURLINFO_RESPONSE_CODE, &response.status);

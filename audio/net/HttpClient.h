@@ -11,6 +11,7 @@
 // each Get uses its own libcurl handle.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -34,6 +35,10 @@ struct HttpOptions {
     // When set, no exchange runs past it: each one's time-outs are cut to the
     // time left, and none starts once it has passed.
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    // When set, an exchange ends with HttpError soon after it turns true
+    // (libcurl reports progress at least once a second): a user's "Stop"
+    // need not wait for a slow server's time-out. It must outlive the client.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct HttpResponse {

@@ -185,7 +185,7 @@ void TCtdbRipCheck::RepairNotWritten(int32_t number) {
     track.repaired.clear();
 }
 
-void TCtdbRipCheck::Finish() {
+void TCtdbRipCheck::Finish(const std::atomic<bool>* stop, const std::function<void()>& repairing) {
     if (!on_ || !lookup_.valid()) return;
     const verify::CtdbLookup lookup = lookup_.get();
     const std::optional<verify::CtdbDiscChecksums> checksums = checksums_->Join();
@@ -202,10 +202,13 @@ void TCtdbRipCheck::Finish() {
     for (verify::CtdbTrackConfidence& track : rating_->tracks)
         if (knownLayout && track.status == verify::CtdbTrackConfidence::Status::NoMatch)
             track.status = verify::CtdbTrackConfidence::Status::Differs;
-    if (options_.ctdbRepair) Repair(lookup, *checksums);
+    if (!options_.ctdbRepair) return;
+    if (repairing) repairing();
+    Repair(lookup, *checksums, stop);
 }
 
-void TCtdbRipCheck::Repair(const verify::CtdbLookup& lookup, const verify::CtdbDiscChecksums& checksums) {
+void TCtdbRipCheck::Repair(const verify::CtdbLookup& lookup, const verify::CtdbDiscChecksums& checksums,
+                           const std::atomic<bool>* stop) {
     std::vector<std::size_t> candidates;
     for (std::size_t e = 0; e < lookup.entries.size(); ++e)
         if (Comparable(lookup.entries[e], toc_) && !lookup.entries[e].parityUrl.empty()) candidates.push_back(e);
@@ -225,9 +228,15 @@ void TCtdbRipCheck::Repair(const verify::CtdbLookup& lookup, const verify::CtdbD
         repairNote_ = "the spooled audio could not be read back";
         return;
     }
-    const net::HttpClient http(verify::CtdbHttpOptions(options_.userAgent));
+    net::HttpOptions httpOptions = verify::CtdbHttpOptions(options_.userAgent);
+    httpOptions.cancel = stop;
+    const net::HttpClient http(httpOptions);
     const verify::CtdbClient client(http, options_.ctdbUrl);
     for (const std::size_t e : candidates) {
+        if (stop && stop->load()) {
+            repairNote_ = "stopped";
+            return;
+        }
         const verify::CtdbEntry& entry = lookup.entries[e];
         verify::CtdbParityFetcher fetcher(client, entry);
         const verify::CtdbRepair repair = verify::RepairAgainstCtdbEntry(

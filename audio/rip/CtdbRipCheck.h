@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -70,8 +71,10 @@ public:
 
     // Once the rip has ended: the database's answer, the rating of the rip,
     // and with the options' repair a repair of the spooled audio when a
-    // track is not confirmed.
-    void Finish();
+    // track is not confirmed. `repairing` is called as the repair begins
+    // (it fetches parity, which may take seconds); once `stop` turns true
+    // the parity's download ends and no repair is made.
+    void Finish(const std::atomic<bool>* stop = nullptr, const std::function<void()>& repairing = {});
 
     // The disc's rating; nothing when the database was off or could not
     // rate the rip (Note says why).
@@ -95,7 +98,7 @@ private:
 
     // The audio index (0 for the first audio track) of CD track `number`.
     std::optional<std::size_t> AudioIndex(int32_t number) const;
-    void Repair(const verify::CtdbLookup& lookup, const verify::CtdbDiscChecksums& checksums);
+    void Repair(const verify::CtdbLookup& lookup, const verify::CtdbDiscChecksums& checksums, const std::atomic<bool>* stop);
     bool ApplyToSpool(const std::vector<verify::CtdbFix>& fixes);
     void MarkRepaired(const verify::CtdbLookup& lookup, const verify::CtdbDiscChecksums& checksums,
                       std::size_t entry, const verify::CtdbRepair& repair);

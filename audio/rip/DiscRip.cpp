@@ -435,6 +435,18 @@ void TDiscRip::TrackCopied(TTrackState& state) {
 
 // --- The end -----------------------------------------------------------------
 
+void TDiscRip::RaiseVerdict(int32_t track, const std::string& result, bool verified) {
+    if (!callbacks_.OnVerdict) return;
+    if (!HandOverCallbacks) return callbacks_.OnVerdict(track, result, verified);
+    HandOverCallbacks([call = callbacks_.OnVerdict, track, result, verified] { call(track, result, verified); });
+}
+
+void TDiscRip::RaiseStatus(const std::string& status) {
+    if (!callbacks_.OnStatus) return;
+    if (!HandOverCallbacks) return callbacks_.OnStatus(status);
+    HandOverCallbacks([call = callbacks_.OnStatus, status] { call(status); });
+}
+
 TDiscRipOutcome TDiscRip::Finish() {
     TDiscRipOutcome outcome;
     // A rip that is not complete is not rated by the CUETools database: its spool goes now.
@@ -574,7 +586,7 @@ void TDiscRip::FinishWholeDisc(TDiscRipOutcome& outcome) {
             if (!wholeChecksums_ && state.Track == number && state.Read) read = &*state.Read;
         const auto [text, verified] = FinalVerdict(number, found->second, differ, read);
         verified_ = verified_ && verified;
-        if (callbacks_.OnVerdict) callbacks_.OnVerdict(number, text, verified);
+        RaiseVerdict(number, text, verified);
     }
     // The log tells what was ripped even when a sheet or the playlist failed.
     failures.Try([&] {

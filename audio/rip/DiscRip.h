@@ -13,11 +13,15 @@
 // Nothing is printed: the owner hears of each track through the callbacks,
 // and of the rip as a whole through Finish.
 //
-// Threads. Plan, Start, Pump and Finish run on the owner's thread, which is
-// also where the callbacks run (inside Pump and Finish). OnEventsQueued is
-// raised on one of the session's threads; Stop and WaitForEvents may be
-// called from any thread. The CD input belongs to the rip from Start until
-// Pump has returned true.
+// Threads. Plan, Start and Pump run on the owner's thread, which is also
+// where the callbacks run (inside Pump and Finish). Finish may instead run
+// on a worker once Pump has returned true, the owner touching nothing else
+// of the rip meanwhile: with HandOverCallbacks set, the callbacks it raises
+// are handed to that (which takes them to the owner's thread) rather than
+// run. OnEventsQueued is raised on one of the session's threads; Stop and
+// WaitForEvents may be called from any thread, Stop also while Finish runs
+// (the database's parity download then ends). The CD input belongs to the
+// rip from Start until Pump has returned true.
 #pragma once
 
 #include <atomic>
@@ -87,6 +91,9 @@ public:
         // A track's AccurateRip result (TrackResultText), once it is copied;
         // `verified` as TDiscRipOutcome's.
         std::function<void(int32_t track, const std::string& result, bool verified)> OnVerdict;
+        // What Finish is at while it may take seconds (kCheckingCtdbText,
+        // kRepairingFromCtdbText).
+        std::function<void(const std::string& status)> OnStatus;
     };
 
     TDiscRip(TCDIn& cd, TDiscRipRequest request, TCallbacks callbacks);
@@ -114,6 +121,9 @@ public:
 
     // Raised on a session thread whenever events wait for Pump; set before Start.
     std::function<void()> OnEventsQueued;
+    // When set (before Finish), each callback Finish raises is handed to it
+    // as a call to run, in order, instead of being run by Finish.
+    std::function<void(std::function<void()>)> HandOverCallbacks;
 
     // Makes the folders, applies the read offset, asks the database (on a
     // worker) and starts reading. Throws EACSException when the output
@@ -165,6 +175,9 @@ private:
     // Lock held: the database's answer handed to the verification.
     void UseLookup();
     void HandleEvent(const TRipSessionEvent& event);
+    // Finish's callbacks: run now, or handed over (HandOverCallbacks).
+    void RaiseVerdict(int32_t track, const std::string& result, bool verified);
+    void RaiseStatus(const std::string& status);
     void TrackCopied(TTrackState& state);
     void FinishWholeDisc(TDiscRipOutcome& outcome);
     // The playlist and cue sheet of each format: ALBUM.m3u8, ALBUM.cue as
@@ -208,6 +221,9 @@ private:
     void FinishCtdb(TFailures& failures);
     void RewriteRepairedTrack(TTrackState& state, TFailures& failures);
     void RewriteRepairedWholeDisc(TFailures& failures);
+    // Hands the spool's bytes [first, first + bytes) to `sink` in pieces;
+    // false when they cannot be read back.
+    bool ReadSpool(int64_t first, int64_t bytes, const TPcmSink& sink) const;
     // AccurateRip's checksums of the track again, from the spooled audio.
     void RecheckAccurateRip(const TTrackState& state, int64_t first, int64_t bytes);
     void ReportTrackVerdicts(TFailures& failures);

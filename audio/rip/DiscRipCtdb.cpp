@@ -8,6 +8,7 @@
 #include "rip/DiscRip.h"
 #include "rip/DiscRipParts.h"
 #include "rip/RepairedTrackFile.h"
+#include "rip/RipMessages.h"
 #include "rip/TrackTags.h"
 #include "verify/CtdbReport.h"
 #include "verify/TrackOverallVerdict.h"
@@ -34,7 +35,8 @@ void TDiscRip::FinishCtdb(TFailures& failures) {
         ctdb_.reset();
         return;
     }
-    ctdb_->Finish();
+    RaiseStatus(kCheckingCtdbText);
+    ctdb_->Finish(&stopping_, [this] { RaiseStatus(kRepairingFromCtdbText); });
     for (const int32_t number : ctdb_->RepairedTracks()) {
         if (wholeChecksums_) {
             RewriteRepairedWholeDisc(failures);
@@ -102,9 +104,23 @@ void TDiscRip::RewriteRepairedTrack(TTrackState& state, TFailures& failures) {
 void TDiscRip::RewriteRepairedWholeDisc(TFailures& failures) {
     const std::optional<TCtdbRipCheck::TStretch> stretch = ctdb_->Stretch(0);
     bool written = stretch.has_value();
+    // The file's loudness is measured again on the repaired audio, before
+    // the files are written: their tags carry it.
+    std::optional<TLoudness> loudness;
+    if (stretch && !states_.empty() && states_.front().Meter) {
+        std::unique_ptr<TLoudnessMeter> meter = std::make_unique<TLoudnessMeter>(2, 44100);
+        if (ReadSpool(stretch->first, stretch->bytes, [&meter](const uint8_t* data, std::size_t bytes) { meter->Add(data, bytes); })) {
+            loudness = meter->Result();
+            std::lock_guard lock(mutex_);
+            states_.front().Loudness = loudness;
+            states_.front().Meter = std::make_unique<TLoudnessMeterThread>(std::move(meter));
+        }
+    }
     for (std::size_t format = 0; stretch && format < files_.size(); ++format) {
-        const TRipFile& file = files_[format].front();
+        TRipFile file = files_[format].front();
         if (file.Skip) continue;
+        file.Tags.ReplayGain.Track = loudness;
+        if (request_.Settings.ReplayGain == TReplayGainMode::Album) file.Tags.ReplayGain.Album = loudness;
         const TRipFormat& ripFormat = *request_.Settings.Formats[format];
         TTagChoice choice = plan_.TagChoice;
         choice.Track = false;  // a whole-disc file has no track number
@@ -133,17 +149,22 @@ void TDiscRip::RewriteRepairedWholeDisc(TFailures& failures) {
     }
 }
 
-void TDiscRip::RecheckAccurateRip(const TTrackState& state, int64_t first, int64_t bytes) {
-    std::unique_ptr<verify::TrackChecksummer> sums = verification_->NewChecksummer(state.Track);
+bool TDiscRip::ReadSpool(int64_t first, int64_t bytes, const TPcmSink& sink) const {
     std::vector<uint8_t> buffer(static_cast<std::size_t>(kRecheckBytes));
     for (int64_t done = 0; done < bytes;) {
         const auto count = static_cast<std::size_t>(std::min(kRecheckBytes, bytes - done));
-        if (!ctdb_->Spool()->Read(first + done, buffer.data(), count)) {
-            ctdb_->RepairNotWritten(state.Track);
-            return;
-        }
-        sums->Add(buffer.data(), count);
+        if (!ctdb_->Spool()->Read(first + done, buffer.data(), count)) return false;
+        sink(buffer.data(), count);
         done += static_cast<int64_t>(count);
+    }
+    return true;
+}
+
+void TDiscRip::RecheckAccurateRip(const TTrackState& state, int64_t first, int64_t bytes) {
+    std::unique_ptr<verify::TrackChecksummer> sums = verification_->NewChecksummer(state.Track);
+    if (!ReadSpool(first, bytes, [&sums](const uint8_t* data, std::size_t count) { sums->Add(data, count); })) {
+        ctdb_->RepairNotWritten(state.Track);
+        return;
     }
     std::optional<int64_t> fileOffset;
     if (wholeChecksums_) fileOffset = int64_t{structure_.Start(state.Track) - whole_.Sectors.First} * CDSectorBytes / 4;
@@ -194,7 +215,7 @@ void TDiscRip::ReportTrackVerdicts(TFailures& failures) {
         verified = verified && trackVerified;
         const std::optional<verify::CtdbTrackConfidence> ctdb = ctdb_->Track(state.Track);
         if (!ctdb) continue;
-        if (callbacks_.OnVerdict) callbacks_.OnVerdict(state.Track, text, trackVerified);
+        RaiseVerdict(state.Track, text, trackVerified);
         for (std::size_t format = 0; format < files_.size(); ++format) {
             TRipFile tagged = files_[format][state.FileIndex];
             if (tagged.Skip) continue;

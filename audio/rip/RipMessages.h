@@ -1,6 +1,6 @@
 // What both front ends tell the user of a rip in the same words: the refusal
-// of a file that exists, the release's cover that is no picture, and the
-// disc's verification in a sentence.
+// of a file that exists, the release's cover that is no picture, what the
+// end of a rip is at, and the disc's verification in a sentence.
 #pragma once
 
 #include <string>
@@ -15,6 +15,11 @@ inline constexpr char kSameFileNameText[] =
 
 // The release's cover, as looked up, is not a picture the tags can carry.
 inline constexpr char kCoverNotImageText[] = "The release's cover is neither a JPEG nor a PNG image.";
+
+// What the end of a rip is at while the CUETools database is asked for its
+// rating and, for a damaged track, its parity and the repair.
+inline constexpr char kCheckingCtdbText[] = "Checking the CUETools database\u2026";
+inline constexpr char kRepairingFromCtdbText[] = "Repairing from the CUETools database\u2026";
 
 // The disc's verification in a sentence (verify::RipSummary), with the
 // reason when the database could not be reached.

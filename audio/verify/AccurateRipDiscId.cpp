@@ -24,6 +24,15 @@ std::string AccurateRipDiscId::Text() const {
     return text;
 }
 
+std::optional<AccurateRipDiscId> ParseAccurateRipDiscId(const std::string& text) {
+    AccurateRipDiscId id;
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "%3d-%8x-%8x-%8x%n", &id.audioTracks, &id.id1, &id.id2, &id.cddb, &consumed) != 4 ||
+        static_cast<std::size_t>(consumed) != text.size() || id.audioTracks <= 0 || id.Text() != text)
+        return std::nullopt;
+    return id;
+}
+
 std::string AccurateRipDiscId::DatabasePath() const {
     static const char hex[] = "0123456789abcdef";
     std::string path;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct AccurateRipDiscId {
 
 // Throws std::invalid_argument for a disc without audio tracks.
 AccurateRipDiscId ComputeAccurateRipDiscId(const DiscToc& toc);
+
+// The identity from its Text() (as a rip log keeps it); nothing for any other text.
+std::optional<AccurateRipDiscId> ParseAccurateRipDiscId(const std::string& text);
 
 // `baseUrl` (no trailing slash needed) joined with the disc's database path.
 std::string AccurateRipUrl(const std::string& baseUrl, const AccurateRipDiscId& id);

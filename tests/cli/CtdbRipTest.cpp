@@ -15,9 +15,9 @@
 #include "../verify/DbarFixture.h"
 #include "CliRipFixture.h"
 #include "support/FfmpegPcm.h"
+#include "support/Ffprobe.h"
+#include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
-#include "verify/Base64.h"
-#include "verify/CtdbDiscChecksums.h"
 
 namespace fs = std::filesystem;
 
@@ -27,15 +27,7 @@ using discimage::TSignal;
 using Reply = TLocalHttpServer::Reply;
 using TArgs = std::vector<std::string>;
 
-const discimage::TDiscLayout kDisc{"", "", {{TSignal::Chords, 460, 0, ""},
-                                           {TSignal::Noise, 458, 0, ""},
-                                           {TSignal::Chords, 470, 0, ""}}};
-
-std::string Hex(uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", value);
-    return text;
-}
+const discimage::TDiscLayout kDisc = ThreeShortTracks();
 
 class CtdbRip : public TCliRipTest {
 protected:
@@ -48,26 +40,9 @@ protected:
 
     // The database's entry for the clean disc, its parity, and AccurateRip's checksums.
     void ServeDatabases(const std::vector<int32_t>& starts) {
-        std::vector<uint16_t> words(clean_.size() / 2);
-        std::memcpy(words.data(), clean_.data(), clean_.size());
-        std::string toc;
-        for (const int32_t start : starts) toc += (toc.empty() ? "" : ":") + std::to_string(start);
-        verify::CtdbDiscChecksummer sums(*verify::CtdbToc::FromString(toc));
-        sums.Add(words.data(), words.size());
-        const verify::CtdbDiscChecksums checksums = sums.Result();
-        const std::string parity = ctdb_fixture::ParityFile(words, 16);
-        std::string syndrome;
-        for (int i = 0; i < 16; ++i) syndrome += parity.substr(static_cast<std::size_t>(2 * i * 11760), 2);
-        std::string trackCrcs;
-        for (std::size_t t = 0; t < checksums.trackCrcs.size(); ++t)
-            trackCrcs += (t == 0 ? "" : " ") + Hex(checksums.TrackCrc(t));
-        const std::string entry =
-            "<entry confidence=\"7\" crc32=\"" + Hex(checksums.DiscCrc()) + "\" id=\"41\" npar=\"16\" stride=\"5880\" "
-            "hasparity=\"/ctdb/parity/41\" syndrome=\"" +
-            verify::Base64Encode(reinterpret_cast<const uint8_t*>(syndrome.data()), syndrome.size()) +
-            "\" trackcrcs=\"" + trackCrcs + "\" toc=\"" + toc + "\"/>";
-        const std::string lookup = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ctdb xmlns=\"http://db.cuetools.net/ns/mmd-1.0#\" "
-                                   "xmlns:ext=\"http://db.cuetools.net/ns/ext-1.0#\">" + entry + "</ctdb>";
+        const ctdb_fixture::TDatabaseAnswers answers = ctdb_fixture::DatabaseAnswers(clean_, starts, "/ctdb/parity/41");
+        const std::string lookup = answers.Lookup;
+        const std::string parity = answers.Parity;
         const std::string accurateRip = "/accuraterip/" + fixture::AudioDiscId(starts).DatabasePath();
         const std::string dbar = fixture::Dbar(fixture::TrueChunks(clean_, starts));
         server_.SetHandler([lookup, parity, accurateRip, dbar](const TLocalHttpServer::Request& request) {
@@ -91,7 +66,11 @@ protected:
     void Damage(int32_t first, int32_t end) const {
         std::vector<char> bin = clean_;
         for (std::size_t at = std::size_t(first) * 2352; at < std::size_t(end) * 2352; ++at) bin[at] = char(bin[at] ^ 0x5A);
-        std::ofstream(discimage::BinPathFor(cue_), std::ios::binary).write(bin.data(), static_cast<std::streamsize>(bin.size()));
+        Write(discimage::BinPathFor(cue_), bin);
+    }
+
+    static void Write(const std::string& path, const std::vector<char>& bytes) {
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
     TCliResult Rip(const std::string& out, const TArgs& extra = {}) const {
@@ -101,9 +80,14 @@ protected:
         return cli_.Run(args);
     }
 
-    nlohmann::json LogJson(const std::string& out) const {
-        const auto raw = ReadWholeFile((fs::path(out) / "Lorvane rip.json").string());
+    nlohmann::json LogJson(const std::string& out, const std::string& name = "Lorvane rip.json") const {
+        const auto raw = ReadWholeFile((fs::path(out) / name).string());
         return nlohmann::json::parse(raw.begin(), raw.end());
+    }
+
+    TCliResult Repair(const std::string& log) const {
+        return cli_.Run({"repair", log, "--ctdb-url", server_.BaseUrl() + "/ctdb", "--accuraterip-url",
+                         server_.BaseUrl() + "/accuraterip"});
     }
 
     // The files of `extension` in `out`, by name (the tracks' order).
@@ -167,6 +151,12 @@ TEST_F(CtdbRip, AWrongStretchIsRepairedInEveryFormat) {
     ASSERT_EQ(mp3.size(), 3u);
     ASSERT_EQ(cleanMp3.size(), 3u);
     EXPECT_TRUE(DecodeWithFfmpeg(mp3[1]).pcm == DecodeWithFfmpeg(cleanMp3[1]).pcm);
+    // Both formats' files carry the database's confidences, the repaired one's written again too.
+    for (const std::string& file : {flac[0], flac[1], mp3[1]}) {
+        std::map<std::string, std::string> tags = Probe(file, "format_tags");
+        EXPECT_EQ(tags["TAG:CTDBDISCCONFIDENCE"], "7/7") << file;
+        EXPECT_EQ(tags["TAG:CTDBTRACKCONFIDENCE"], "7/7") << file;
+    }
     // No spool is left beside the files.
     for (const auto& entry : fs::directory_iterator(out_))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".lorvane-spool")) << entry.path();
@@ -201,6 +191,17 @@ TEST_F(CtdbRip, TheWholeDiscInOneFileIsRepairedToo) {
     const std::vector<std::string> flac = Files(out_, ".flac");
     ASSERT_EQ(flac.size(), 1u);
     EXPECT_TRUE(DecodeWithFfmpeg(flac[0]).pcm == clean_);
+    // Its loudness is the clean disc's, measured on the repaired audio, in its tags and the log.
+    Write(discimage::BinPathFor(cue_), clean_);
+    const std::string cleanOut = cli_.Folder().File("clean");
+    ASSERT_EQ(Rip(cleanOut, {"--whole-disc"}).ExitCode, 0);
+    std::map<std::string, std::string> repaired = Probe(flac[0], "format_tags");
+    std::map<std::string, std::string> clean = Probe(Files(cleanOut, ".flac").at(0), "format_tags");
+    for (const char* tag : {"TAG:REPLAYGAIN_TRACK_GAIN", "TAG:REPLAYGAIN_TRACK_PEAK", "TAG:REPLAYGAIN_ALBUM_GAIN"}) {
+        EXPECT_FALSE(clean[tag].empty()) << tag;
+        EXPECT_EQ(repaired[tag], clean[tag]) << tag;
+    }
+    EXPECT_EQ(LogJson(out_)["album_loudness"], LogJson(cleanOut)["album_loudness"]);
 }
 
 TEST_F(CtdbRip, RepairMendsTheLosslessFilesOfAnEarlierRip) {
@@ -209,12 +210,25 @@ TEST_F(CtdbRip, RepairMendsTheLosslessFilesOfAnEarlierRip) {
     const std::string oldLog = Out("Lorvane rip.log");
     const std::string oldText = Text("Lorvane rip.log");
 
-    const TCliResult result = cli_.Run({"repair", oldLog, "--ctdb-url", server_.BaseUrl() + "/ctdb"});
+    const std::vector<std::string> mp3 = Files(out_, ".mp3");
+    ASSERT_EQ(mp3.size(), 3u);
+    const std::vector<char> oldMp3 = ReadFileBytes<std::vector<char>>(mp3[1]);
+
+    const TCliResult result = Repair(oldLog);
     ASSERT_EQ(result.ExitCode, 0) << result.Out << result.Err;
     EXPECT_NE(result.Out.find("Track 2: repaired"), std::string::npos) << result.Out;
     const std::vector<std::string> flac = Files(out_, ".flac");
     ASSERT_EQ(flac.size(), 3u);  // no .damaged file is left once the new one is read back
     EXPECT_TRUE(DecodeWithFfmpeg(flac[1]).pcm == CleanTrack(1));
+    // AccurateRip is asked again and confirms the repaired track; its MP3,
+    // whose encoder settings the log does not hold, stays as it was, named
+    // in the new log, which says it was not repaired.
+    const nlohmann::json newJson = LogJson(out_, "Lorvane rip (repaired).json");
+    EXPECT_EQ(newJson["tracks"][1]["accuraterip"]["status"], "accurate");
+    EXPECT_EQ(newJson["tracks"][1]["ctdb"]["status"], "repaired");
+    EXPECT_EQ(newJson["tracks"][1]["files"],
+              nlohmann::json::array({fs::path(flac[1]).filename().string(), fs::path(mp3[1]).filename().string()}));
+    EXPECT_TRUE(ReadFileBytes<std::vector<char>>(mp3[1]) == oldMp3);
     // The old log is untouched and still intact; the new one names it and is intact too.
     EXPECT_EQ(Text("Lorvane rip.log"), oldText);
     EXPECT_EQ(cli_.Run({"verify-log", oldLog}).ExitCode, 0);
@@ -223,11 +237,34 @@ TEST_F(CtdbRip, RepairMendsTheLosslessFilesOfAnEarlierRip) {
     const std::string newText = Text("Lorvane rip (repaired).log");
     EXPECT_NE(newText.find("Repairs the rip logged in: Lorvane rip.log\n"), std::string::npos) << newText;
     EXPECT_NE(newText.find("  CTDB: (7/7) Repaired 41160 samples @0:00.60-0:01.54"), std::string::npos) << newText;
+    EXPECT_NE(newText.find("CTDB: not repaired, as the log does not record the settings they were encoded with: " +
+                           fs::path(mp3[1]).filename().string()),
+              std::string::npos)
+        << newText;
 
     // Repaired once, the rip is confirmed as it is.
-    const TCliResult again = cli_.Run({"repair", newLog, "--ctdb-url", server_.BaseUrl() + "/ctdb"});
+    const TCliResult again = Repair(newLog);
     EXPECT_EQ(again.ExitCode, 0) << again.Out << again.Err;
     EXPECT_NE(again.Out.find("nothing to repair"), std::string::npos) << again.Out;
+}
+
+TEST_F(CtdbRip, RepairMendsAnEarlierRipOfTheWholeDiscInOneFile) {
+    Damage(520, 590);
+    ASSERT_EQ(Rip(out_, {"--no-repair", "--whole-disc", "--format", "flac"}).ExitCode, 3);
+    const std::vector<std::string> flac = Files(out_, ".flac");
+    ASSERT_EQ(flac.size(), 1u);
+    const std::string cue = ReadFileBytes(Files(out_, ".cue").at(0));
+
+    const TCliResult result = Repair(Out("Lorvane rip.log"));
+    ASSERT_EQ(result.ExitCode, 0) << result.Out << result.Err;
+    EXPECT_NE(result.Out.find("Track 2: repaired"), std::string::npos) << result.Out;
+    EXPECT_EQ(Files(out_, ".flac"), flac);
+    EXPECT_TRUE(DecodeWithFfmpeg(flac[0]).pcm == clean_);
+    EXPECT_EQ(ReadFileBytes(Files(out_, ".cue").at(0)), cue);  // the sheet still names the file
+    const nlohmann::json log = LogJson(out_, "Lorvane rip (repaired).json");
+    EXPECT_EQ(log["tracks"][1]["accuraterip"]["status"], "accurate");
+    EXPECT_EQ(log["tracks"][1]["file_offset_samples"], 460 * 588);
+    EXPECT_EQ(cli_.Run({"verify-log", Out("Lorvane rip (repaired).log")}).ExitCode, 0);
 }
 
 TEST_F(CtdbRip, GapsMovedToTheirTrackAreCheckedAndRepairedAsTheDatabaseCountsThem) {

@@ -18,13 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using discimage::TSignal;
 using Reply = TLocalHttpServer::Reply;
 
 // Three tracks: sectors 0-459, 460-917 and 918-1387.
-const discimage::TDiscLayout kDisc{"", "", {{TSignal::Chords, 460, 0, ""},
-                                           {TSignal::Noise, 458, 0, ""},
-                                           {TSignal::Chords, 470, 0, ""}}};
+const discimage::TDiscLayout kDisc = ThreeShortTracks();
 constexpr int32_t kTrack2First = 460;
 constexpr int64_t kSamplesPerSector = 588;
 

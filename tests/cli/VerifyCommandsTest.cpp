@@ -20,15 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using discimage::TSignal;
 using TArgs = std::vector<std::string>;
 using Reply = TLocalHttpServer::Reply;
 using namespace verify;
 
 // Three tracks long enough for the offset-finding checksum.
-const discimage::TDiscLayout kVerifiedDisc{"", "", {{TSignal::Chords, 460, 0, ""},
-                                                   {TSignal::Noise, 458, 0, ""},
-                                                   {TSignal::Chords, 470, 0, ""}}};
+const discimage::TDiscLayout kVerifiedDisc = ThreeShortTracks();
 
 class VerifyCommands : public TCliRipTest {
 protected:

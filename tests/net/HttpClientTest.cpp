@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "support/LocalHttpServer.h"
 
 using namespace std::chrono_literals;
@@ -129,6 +132,22 @@ TEST(HttpClient, ADeadlineCutsTheExchangeAndStopsTheNext) {
     // The second ask never goes out. (The first may not have reached the
     // server either, on a machine slow enough to spend the deadline first.)
     EXPECT_LE(server.Requests().size(), 1u);
+}
+
+TEST(HttpClient, AskedToStopTheExchangeEndsWithoutWaitingForItsTimeOut) {
+    TLocalHttpServer server;
+    server.Serve({{"/hang", Reply::Hang()}});
+    net::HttpOptions options = QuickOptions();
+    options.totalTimeout = 60s;
+    std::atomic<bool> stop{false};
+    options.cancel = &stop;
+    const net::HttpClient client(options);
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(200ms);
+        stop = true;
+    });
+    EXPECT_EQ(ErrorOf(client, server.BaseUrl() + "/hang"), "The request to " + server.BaseUrl() + "/hang was stopped.");
+    stopper.join();
 }
 
 TEST(HttpClient, EscapesQueryValues) {

@@ -120,6 +120,7 @@ protected:
                                                                   events_.push_back(event);
                                                                   if (event.Kind == TKind::Done && c.Jobs == 1) rip->Continue();
                                                               },
+                                                              {},
                                                               {}});
         rip->Plan();
         rip->Start();

@@ -37,6 +37,13 @@ private:
     std::filesystem::path path_;
 };
 
+// Three short tracks, sectors 0-459, 460-917 and 918-1387: long enough for
+// the databases' checks and the offset-finding checksum, quick to rip.
+inline discimage::TDiscLayout ThreeShortTracks() {
+    using discimage::TSignal;
+    return {"", "", {{TSignal::Chords, 460, 0, ""}, {TSignal::Noise, 458, 0, ""}, {TSignal::Chords, 470, 0, ""}}};
+}
+
 inline std::vector<char> ReadWholeFile(const std::string& path) {
     return ReadFileBytes<std::vector<char>>(path);
 }

@@ -2,13 +2,18 @@
 // database client's own tests (.NET's System.Random, Knuth's subtractive
 // generator), a synthetic disc, and a Reed–Solomon parity encoder written
 // here, independently of the syndromes the library computes, that builds
-// the parity files the local server answers with.
+// the parity files the local server answers with; and the answers of a
+// database stand-in for a disc image.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "verify/Base64.h"
+#include "verify/CtdbDiscChecksums.h"
 #include "verify/CtdbLayout.h"
 #include "verify/Galois16.h"
 
@@ -137,6 +142,46 @@ inline std::string ParityFile(const std::vector<uint16_t>& words, int n) {
         for (int i = 0; i < n; ++i) file[static_cast<std::size_t>(i * S + column)] = syndromes[static_cast<std::size_t>(i)];
     }
     return LittleEndian(file);
+}
+
+// What a database stand-in answers for a disc image's clean audio `clean`
+// (its tracks starting at `starts`, the last the lead-out): the lookup's XML
+// with one entry of confidence 7 whose parity is at `parityPath` (relative
+// to the server), and the parity file with 16 syndromes a column.
+struct TDatabaseAnswers {
+    std::string Lookup;
+    std::string Parity;
+};
+
+inline TDatabaseAnswers DatabaseAnswers(const std::vector<char>& clean, const std::vector<int32_t>& starts,
+                                        const std::string& parityPath) {
+    const auto hex = [](uint32_t value) {
+        char text[9];
+        std::snprintf(text, sizeof text, "%08x", value);
+        return std::string(text);
+    };
+    std::vector<uint16_t> words(clean.size() / 2);
+    std::memcpy(words.data(), clean.data(), words.size() * 2);
+    std::string toc;
+    for (const int32_t start : starts) toc += (toc.empty() ? "" : ":") + std::to_string(start);
+    verify::CtdbDiscChecksummer sums(*verify::CtdbToc::FromString(toc));
+    sums.Add(words.data(), words.size());
+    const verify::CtdbDiscChecksums checksums = sums.Result();
+    TDatabaseAnswers answers;
+    answers.Parity = ParityFile(words, 16);
+    std::string syndrome;
+    for (int i = 0; i < 16; ++i) syndrome += answers.Parity.substr(static_cast<std::size_t>(2 * i * 11760), 2);
+    std::string trackCrcs;
+    for (std::size_t t = 0; t < checksums.trackCrcs.size(); ++t)
+        trackCrcs += (t == 0 ? "" : " ") + hex(checksums.TrackCrc(t));
+    const std::string entry =
+        "<entry confidence=\"7\" crc32=\"" + hex(checksums.DiscCrc()) + "\" id=\"41\" npar=\"16\" stride=\"5880\" "
+        "hasparity=\"" + parityPath + "\" syndrome=\"" +
+        verify::Base64Encode(reinterpret_cast<const uint8_t*>(syndrome.data()), syndrome.size()) +
+        "\" trackcrcs=\"" + trackCrcs + "\" toc=\"" + toc + "\"/>";
+    answers.Lookup = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ctdb xmlns=\"http://db.cuetools.net/ns/mmd-1.0#\" "
+                     "xmlns:ext=\"http://db.cuetools.net/ns/ext-1.0#\">" + entry + "</ctdb>";
+    return answers;
 }
 
 }  // namespace ctdb_fixture
