@@ -1,20 +1,30 @@
 // Times the CUETools database's work on a disc of a given length (74
-// minutes by default) of noise:
-//   ctdb_bench [MINUTES]
-// - checksums: the disc's and tracks' CRCs at every offset and the edge
-//   words, which a rip takes as it goes;
-// - syndromes: the 16 syndromes of every column, one pass over the audio;
+// minutes by default) of noise, in CPU seconds of this thread:
+//   ctdb_bench [MINUTES] [SPOOL_FOLDER]
+// - while ripping, what the rip's sink does with every chunk read (12
+//   tracks, 16 sectors a chunk): each track's part of the checksums (its
+//   CRCs at every offset, its edges) and the write into the spool beside
+//   the output (SPOOL_FOLDER, else the current folder; the kernel's copy
+//   into the page cache counts as this thread's system time);
+// - syndromes: the 16 syndromes of every column, one pass over the audio,
+//   taken only when a repair is tried;
 // - repair: finding the offset and correcting the columns of a rip with a
 //   70-sector burst, from the syndromes; and of a rip with six damaged words
 //   in every column, each column's in other rows.
-// The audio is made a row at a time and never held whole.
+// The timed passes feed one block of made audio over and over, so that
+// making it is not in their figures (their cost does not depend on what the
+// audio is); the repairs' inputs are taken from the disc's own audio, made
+// a row at a time and never held whole.
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
 #include <vector>
 
+#include "rip/PcmSpool.h"
 #include "verify/CtdbRepair.h"
 
 namespace {
@@ -50,10 +60,29 @@ void Stream(int64_t words, const Damaged& damaged, const std::function<void(cons
     }
 }
 
+constexpr std::size_t kChunkWords = 588 * 2 * 16;  // 16 sectors, as a rip reads them
+
+// Feeds `words` words of the disc to `sink` a chunk at a time, from one block
+// of made audio fed over and over.
+void Cycle(int64_t words, const std::function<void(int64_t at, const uint16_t*, std::size_t)>& sink) {
+    static const std::vector<uint16_t> block = [] {
+        std::vector<uint16_t> made;
+        Stream(static_cast<int64_t>(kChunkWords) * 64, [](int64_t) { return false; },
+               [&made](const uint16_t* chunk, std::size_t count) { made.insert(made.end(), chunk, chunk + count); });
+        return made;
+    }();
+    for (int64_t at = 0; at < words; at += static_cast<int64_t>(kChunkWords)) {
+        const std::size_t count = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(kChunkWords), words - at));
+        const std::size_t from = static_cast<std::size_t>(at) % block.size();
+        sink(at, block.data() + from, count);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int minutes = argc > 1 ? std::atoi(argv[1]) : 74;
+    const std::filesystem::path spoolFolder = argc > 2 ? argv[2] : ".";
     const int64_t sectors = int64_t{minutes} * 60 * 75;
     CtdbToc toc;
     for (int track = 0; track < 12; ++track) toc.tracks.push_back({static_cast<int32_t>(sectors * track / 12), false});
@@ -86,23 +115,54 @@ int main(int argc, char** argv) {
     entry.parity = 16;
     for (int i = 0; i < 16; ++i) entry.syndromes.push_back(parity.At(i, 0));
 
-    // Generating the audio alone, to take it out of the figures below.
-    auto start = Clock::now();
-    uint64_t sink = 0;
-    Stream(layout.words, burst, [&](const uint16_t* words, std::size_t count) { sink += words[count - 1]; });
-    const double generating = Seconds(start);
-
-    start = Clock::now();
+    // The repair's inputs: the burst rip's checksums and syndromes.
     CtdbDiscChecksummer checksummer(toc);
-    Stream(layout.words, burst, [&](const uint16_t* words, std::size_t count) { checksummer.Add(words, count); });
+    CtdbSyndromeCalculator calculator(layout);
+    Stream(layout.words, burst, [&](const uint16_t* words, std::size_t count) {
+        checksummer.Add(words, count);
+        calculator.Add(words, count);
+    });
     const CtdbDiscChecksums checksums = checksummer.Result();
-    const double checksumming = Seconds(start) - generating;
+    const CtdbColumnSyndromes ours = calculator.Result();
+
+    // While ripping: each track's part and the spool, chunk by chunk.
+    std::vector<CtdbChecksumPart> parts;
+    for (std::size_t track = 0; track < toc.tracks.size(); ++track) parts.push_back(CtdbChecksumPart::ForTrack(toc, track));
+    const auto partOf = [&parts](int64_t word) {
+        std::size_t part = 0;
+        while (part + 1 < parts.size() && word >= parts[part].To()) ++part;
+        return &parts[part];
+    };
+    const auto feedParts = [&](int64_t at, const uint16_t* words, std::size_t count) {
+        // A chunk that spans two tracks is split, as the rip reads each track on its own.
+        while (count > 0) {
+            CtdbChecksumPart* part = partOf(at);
+            const auto take = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(count), part->To() - at));
+            part->Add(words, take);
+            at += static_cast<int64_t>(take);
+            words += take;
+            count -= take;
+        }
+    };
+    auto start = Clock::now();
+    Cycle(layout.words, feedParts);
+    const double checksumming = Seconds(start);
+    const bool partsComplete = std::all_of(parts.begin(), parts.end(), [](const CtdbChecksumPart& part) { return part.Complete(); });
+    double spooling = 0;
+    {
+        TPcmSpool spool(spoolFolder);
+        start = Clock::now();
+        Cycle(layout.words, [&spool](int64_t at, const uint16_t* words, std::size_t count) {
+            spool.Write(2 * at, reinterpret_cast<const uint8_t*>(words), 2 * count);
+        });
+        spooling = Seconds(start);
+        if (!spool.Usable()) std::printf("the spool in %s could not be written\n", spoolFolder.c_str());
+    }
 
     start = Clock::now();
-    CtdbSyndromeCalculator calculator(layout);
-    Stream(layout.words, burst, [&](const uint16_t* words, std::size_t count) { calculator.Add(words, count); });
-    const CtdbColumnSyndromes ours = calculator.Result();
-    const double syndromes = Seconds(start) - generating;
+    CtdbSyndromeCalculator timedCalculator(layout);
+    Cycle(layout.words, [&](int64_t, const uint16_t* words, std::size_t count) { timedCalculator.Add(words, count); });
+    const double syndromes = Seconds(start);
 
     start = Clock::now();
     const CtdbRepair repair = RepairAgainstCtdbEntry(
@@ -129,12 +189,14 @@ int main(int argc, char** argv) {
                 static_cast<long long>(sectors), repair.status == CtdbRepair::Status::Repaired ? "repaired" : "NOT repaired",
                 repair.RepairedSamples().size());
     std::printf("CPU seconds:\n");
-    std::printf("checksums while ripping (CRCs at every offset, edges): %.3f s\n", checksumming);
-    std::printf("syndromes of every column (16):                        %.3f s\n", syndromes);
+    std::printf("while ripping: the tracks' checksum parts (CRCs at every offset, edges): %.3f s%s\n", checksumming,
+                partsComplete ? "" : " (INCOMPLETE)");
+    std::printf("while ripping: the spool's writes:                                      %.3f s\n", spooling);
+    std::printf("while ripping: together:                                                %.3f s\n", checksumming + spooling);
+    std::printf("syndromes of every column (16), when a repair is tried:                 %.3f s\n", syndromes);
     std::printf("offset search and column repair:                       %.3f s\n", repairing);
     std::printf("repair of 6 scattered words in every column (%s, %zu samples): %.3f s\n",
                 scatteredRepair.status == CtdbRepair::Status::Repaired ? "repaired" : "NOT repaired",
                 scatteredRepair.RepairedSamples().size(), scatteredRepairing);
-    std::printf("(audio generation, not counted: %.3f s; %llu)\n", generating, static_cast<unsigned long long>(sink & 1));
     return repair.status == CtdbRepair::Status::Repaired && scatteredRepair.status == CtdbRepair::Status::Repaired ? 0 : 1;
 }
