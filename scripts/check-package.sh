@@ -68,7 +68,7 @@ echo "$drives" | grep -qx "Disc image: Lorvane Demo Disc (scratched).cue" ||
   fail "the window does not offer the scratched demo disc"
 # The scratched disc is read through its simulated drive, from the read-only data folder.
 lorvane-cli drive-info --image "/usr/share/lorvane/demo-disc/Lorvane Demo Disc (scratched).cue" --json |
-  grep -q '"cache_sectors": *1024' || fail "the scratched demo disc is not read through its simulated drive"
+  grep -q '"cache_sectors": *300' || fail "the scratched demo disc is not read through its simulated drive"
 
 echo "== nothing written under /usr"
 # Our folders hold only the package's files, and nothing sits beside the programs.

@@ -22,9 +22,11 @@ TRACKS=("chords:28s:title=Morning Light" "chords:34s:title=Harbour Walk" "chords
         "chords:38s:title=Long Way Round" "chords:25s:title=Last Light")
 # Track 2 runs from sector 2100 (0:28), track 4 from 6300 (1:24).
 SCRATCHES=(--cache 1024 --damage 3000-3074:flaky --damage 7500-7510:unreadable)
-# The shipped scratched disc: track 2 runs from sector 600 (0:08), track 3 from 1125 (0:15).
+# The shipped scratched disc: track 2 runs from sector 600 (0:08), track 3 from 1125 (0:15). Its
+# cache is small enough that the drive probe, which reads up to twice the cache from the disc's start,
+# stays clear of the unreadable sectors.
 SHORT_TRACKS=("chords:8s:title=Morning Light" "chords:7s:title=Harbour Walk" "chords:6s:title=Small Hours")
-SHORT_SCRATCHES=(--cache 1024 --damage 800-830:flaky --damage 1300-1305:unreadable)
+SHORT_SCRATCHES=(--cache 300 --damage 800-830:flaky --damage 1300-1305:unreadable)
 
 make_disc() {  # make_disc BIN CUE TITLE [DRIVE OPTIONS...]
   local bin=$1 cue=$2 title=$3; shift 3
