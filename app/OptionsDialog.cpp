@@ -24,6 +24,7 @@
 #include "UserDialogs.h"
 #include "VerificationSettings.h"
 #include "cd/ACS_CDROM.h"
+#include "verify/DriveCapabilityStore.h"
 #include "verify/DriveOffsetProbe.h"
 #include "verify/DriveOffsetStore.h"
 #include "verify/ProgramIdentity.h"
@@ -40,6 +41,22 @@ verify::DriveOffsetProbe FailedProbe(const std::string& error) {
     verify::DriveOffsetProbe failed;
     failed.reason = error;
     return failed;
+}
+
+// What the drive probe found, in the words `lorvane-cli drive-info` uses.
+std::string DriveFactsText(const TDriveCapabilities& drive) {
+    return std::string("C2 error pointers: ") + (drive.ReportsC2 ? "yes" : "no") +
+           "; audio cache: " + DriveCacheText(drive.CacheSectors) +
+           "; reads the lead-out: " + (drive.Overreads ? "yes" : "no") + ".";
+}
+
+// Whether the chosen drive is one (physical or simulated), not an image read directly.
+bool HasDriveToProbe(TCDIn& cd) {
+    try {
+        return cd.ReadFacts().has_value();
+    } catch (const std::exception&) {
+        return true;  // the probe says what is wrong
+    }
 }
 
 // The stored address in `field`, the one in use as its placeholder.
@@ -75,6 +92,7 @@ TfrmOP::TfrmOP(TUserDialogs& dialogs, TOffsetDrive drive, QWidget* parent)
                                     QStringLiteral("chkTestAndCopy"))),
       cboReadMode_(new QComboBox),
       lblOffsetDrive_(new QLabel),
+      lblDriveFacts_(new QLabel),
       spnReadOffset_(new QSpinBox),
       btnDetect_(new QPushButton(QStringLiteral("Detect"))),
       lblDetectResult_(new QLabel),
@@ -180,6 +198,8 @@ QWidget* TfrmOP::BuildVerificationGroup() {
                           QString::fromLatin1(RipReadModeName(TRipReadMode::Burst)));
     lblOffsetDrive_->setObjectName(QStringLiteral("lblOffsetDrive"));
     lblOffsetDrive_->setWordWrap(true);
+    lblDriveFacts_->setObjectName(QStringLiteral("lblDriveFacts"));
+    lblDriveFacts_->setWordWrap(true);
     spnReadOffset_->setObjectName(QStringLiteral("spnReadOffset"));
     spnReadOffset_->setRange(-OffsetLimit, OffsetLimit);
     spnReadOffset_->setSuffix(QStringLiteral(" samples"));
@@ -201,6 +221,7 @@ QWidget* TfrmOP::BuildVerificationGroup() {
     form->addRow(QStringLiteral("Read a drive:"), cboReadMode_);
     form->addRow(lblOffsetDrive_);
     form->addRow(offsetRow);
+    form->addRow(lblDriveFacts_);
     form->addRow(lblDetectResult_);
     return group;
 }
@@ -218,6 +239,7 @@ void TfrmOP::ShowDrive() {
             shownDrive_ = name;
             spnReadOffset_->setValue(chosen ? verify::StoredReadOffset(name).value_or(0) : 0);
             lblDetectResult_->clear();
+            ShowDriveFacts();
         }
         lblOffsetDrive_->setText(chosen ? QStringLiteral("Read offset of %1:").arg(QString::fromStdString(name))
                                         : QStringLiteral("Read offset: choose a drive first."));
@@ -230,13 +252,55 @@ void TfrmOP::ShowDrive() {
 void TfrmOP::UpdateOffsetEnabled() {
     const bool chosen = !shownDrive_.empty();
     spnReadOffset_->setEnabled(chosen && !detecting_);
-    btnDetect_->setEnabled(chosen && !detecting_ && !drive_.Ripping());
-    btnSave_->setEnabled(!detecting_);
-    btnCancel_->setEnabled(!detecting_);
+    btnDetect_->setEnabled(chosen && !ReadingDrive() && !drive_.Ripping());
+    btnSave_->setEnabled(!ReadingDrive());
+    btnCancel_->setEnabled(!ReadingDrive());
+}
+
+void TfrmOP::ShowDriveFacts() {
+    lblDriveFacts_->clear();
+    if (shownDrive_.empty() || probing_) return;  // a probe under way shows its drive's when it ends
+    if (const std::optional<TDriveCapabilities> stored = verify::StoredDriveCapabilities(shownDrive_)) {
+        lblDriveFacts_->setText(QString::fromStdString(DriveFactsText(*stored)));
+        return;
+    }
+    if (drive_.Ripping()) {
+        lblDriveFacts_->setText(QStringLiteral("The drive is probed once the rip is over."));
+        return;
+    }
+    if (!HasDriveToProbe(*drive_.Cd)) {
+        lblDriveFacts_->setText(QStringLiteral("A disc image read directly: there is no drive to probe."));
+        return;
+    }
+    // The probe reads the disc (the cache by timed re-reads) through a CD input of its own.
+    TCDIn& window = *drive_.Cd;
+    auto cd = std::make_shared<TCDIn>(window.Binding(), window.ProgramFolder());
+    cd->SetCurrentDrive(window.CurrentDrive());
+    probing_ = true;
+    lblDriveFacts_->setText(QStringLiteral("Probing the drive…"));
+    UpdateOffsetEnabled();
+    const std::string drive = shownDrive_;
+    jobs_.Start<std::string>(
+        [cd] {
+            const TDriveCapabilities found = cd->ProbeDrive();
+            verify::StoreDriveCapabilities(found);
+            return DriveFactsText(found);
+        },
+        [this, drive](std::string& text) { ProbeFinished(drive, text); },
+        [](const std::string& error) { return "The drive could not be probed: " + error; });
+}
+
+void TfrmOP::ProbeFinished(const std::string& drive, const std::string& text) {
+    probing_ = false;
+    if (drive == shownDrive_)
+        lblDriveFacts_->setText(QString::fromStdString(text));
+    else
+        ShowDriveFacts();  // another drive was chosen meanwhile
+    UpdateOffsetEnabled();
 }
 
 void TfrmOP::Detect() {
-    if (detecting_ || shownDrive_.empty() || drive_.Ripping()) return;
+    if (ReadingDrive() || shownDrive_.empty() || drive_.Ripping()) return;
     try {
         TCDIn& window = *drive_.Cd;
         auto cd = std::make_shared<TCDIn>(window.Binding(), window.ProgramFolder());
@@ -268,8 +332,8 @@ void TfrmOP::DetectionFinished(const verify::DriveOffsetProbe& probe) {
 }
 
 void TfrmOP::reject() {
-    // The detection reads the drive; closing now would let a rip start on it.
-    if (detecting_) return;
+    // The detection or probe reads the drive; closing now would let a rip start on it.
+    if (ReadingDrive()) return;
     QDialog::reject();
 }
 

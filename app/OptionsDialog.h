@@ -13,7 +13,10 @@
 //
 // "Detect" finds the drive's offset on a worker thread with its own CD input
 // (the window stays usable); while it reads the disc the dialog cannot be
-// closed, so no rip can start on the same drive meanwhile.
+// closed, so no rip can start on the same drive meanwhile. Beside the offset
+// the dialog shows what the drive probe found (C2, audio cache, overread):
+// the stored findings, or, when none are stored, a probe run the same way
+// (its findings are then stored).
 #pragma once
 
 #include <QDialog>
@@ -63,6 +66,11 @@ private:
     // Shows the chosen drive's stored offset when the drive changed.
     void ShowDrive();
     void UpdateOffsetEnabled();
+    // The probe's findings for the shown drive: stored ones, or a probe.
+    void ShowDriveFacts();
+    void ProbeFinished(const std::string& drive, const std::string& text);
+    // The drive is read (offset detection or probe): the dialog stays open.
+    bool ReadingDrive() const { return detecting_ || probing_; }
     void Detect();
     void DetectionFinished(const verify::DriveOffsetProbe& probe);
     void Save();
@@ -88,6 +96,7 @@ private:
     QCheckBox* chkTestAndCopy_;
     QComboBox* cboReadMode_;
     QLabel* lblOffsetDrive_;
+    QLabel* lblDriveFacts_;
     QSpinBox* spnReadOffset_;
     QPushButton* btnDetect_;
     QLabel* lblDetectResult_;
@@ -97,6 +106,7 @@ private:
     TOffsetDrive drive_;
     std::string shownDrive_;  // the drive whose offset is shown; empty: none
     bool detecting_ = false;
+    bool probing_ = false;
     // Last: its destructor waits for a detection still reading.
     TWorkerJobs jobs_;
     TRipSessionGroup* ripSession_;

@@ -39,19 +39,13 @@ void PrintJson(const TDriveCapabilities& drive, const std::optional<int32_t>& of
     PrintJsonDocument(json);
 }
 
-std::string CacheText(const std::optional<int32_t>& sectors) {
-    if (!sectors) return "could not be measured";
-    if (*sectors == 0) return "none (the drive does not cache audio)";
-    return std::to_string(*sectors) + " sectors";
-}
-
 void PrintText(const TDriveCapabilities& drive, const std::optional<int32_t>& offset) {
     std::printf("Drive:               %s\n", drive.Name.c_str());
     std::printf("Vendor:              %s\n", drive.Vendor.c_str());
     std::printf("Model:               %s\n", drive.Model.c_str());
     std::printf("Firmware:            %s\n", drive.Firmware.c_str());
     std::printf("C2 error pointers:   %s\n", drive.ReportsC2 ? "yes" : "no");
-    std::printf("Audio cache:         %s\n", CacheText(drive.CacheSectors).c_str());
+    std::printf("Audio cache:         %s\n", DriveCacheText(drive.CacheSectors).c_str());
     std::printf("Reads the lead-out:  %s\n", drive.Overreads ? "yes" : "no");
     if (offset)
         std::printf("Read offset:         %s%d samples\n", *offset > 0 ? "+" : "", *offset);

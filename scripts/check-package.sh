@@ -3,8 +3,9 @@
 # checks it (lintian, the desktop entry, the AppStream metainfo), installs it
 # with apt-get as a user would, runs the installed programs (a rip of a
 # generated disc image to every format, decoded by FFmpeg; the window,
-# offscreen, listing the demo disc and quitting), removes it and checks that
-# nothing of it is left under /usr. Run as root (CI is) or with sudo.
+# offscreen, listing the demo discs and quitting; the scratched one probed
+# through its simulated drive), removes it and checks that nothing of it is
+# left under /usr. Run as root (CI is) or with sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -63,6 +64,11 @@ echo "$drives" | grep -qx "Disc image: Lorvane Demo Disc.cue" || fail "the windo
 grep -q "^Image1=/usr/share/lorvane/demo-disc/Lorvane Demo Disc.cue$" "$XDG_CONFIG_HOME/Bramwick/cdr.ini" ||
   fail "the demo disc is not listed in ~/.config/Bramwick/cdr.ini"
 lorvane-cli toc --image "/usr/share/lorvane/demo-disc/Lorvane Demo Disc.cue"
+echo "$drives" | grep -qx "Disc image: Lorvane Demo Disc (scratched).cue" ||
+  fail "the window does not offer the scratched demo disc"
+# The scratched disc is read through its simulated drive, from the read-only data folder.
+lorvane-cli drive-info --image "/usr/share/lorvane/demo-disc/Lorvane Demo Disc (scratched).cue" --json |
+  grep -q '"cache_sectors": *300' || fail "the scratched demo disc is not read through its simulated drive"
 
 echo "== nothing written under /usr"
 # Our folders hold only the package's files, and nothing sits beside the programs.

@@ -8,12 +8,12 @@
 # Prints the path of the demo disc's cue sheet.
 #
 #   scripts/make-demo-disc.sh --ship BIN DIR
-# Makes the demo disc the package ships into DIR, without listing it: its
-# audio as FLAC (a sixth of the BIN's size), so that the package stays small.
-# The installed program lists it at its first run. The scratched disc is not
-# shipped: a simulated drive reads its sheet through libcdio's BIN/CUE driver,
-# which takes BIN files only, and 26 MB of BIN would make the package five
-# times as large.
+# Makes the demo discs the package ships into DIR, without listing them: the
+# demo disc with its audio as FLAC (a sixth of the BIN's size), so that the
+# package stays small, and a short scratched disc (three tracks, 21 seconds:
+# a simulated drive reads its sheet through libcdio's BIN/CUE driver, which
+# takes BIN files only, so its audio stays a 3.7 MB BIN). The installed
+# program lists both at its first run.
 set -euo pipefail
 
 TITLE="Lorvane Demo Disc"
@@ -22,6 +22,11 @@ TRACKS=("chords:28s:title=Morning Light" "chords:34s:title=Harbour Walk" "chords
         "chords:38s:title=Long Way Round" "chords:25s:title=Last Light")
 # Track 2 runs from sector 2100 (0:28), track 4 from 6300 (1:24).
 SCRATCHES=(--cache 1024 --damage 3000-3074:flaky --damage 7500-7510:unreadable)
+# The shipped scratched disc: track 2 runs from sector 600 (0:08), track 3 from 1125 (0:15). Its
+# cache is small enough that the drive probe, which reads up to twice the cache from the disc's start,
+# stays clear of the unreadable sectors.
+SHORT_TRACKS=("chords:8s:title=Morning Light" "chords:7s:title=Harbour Walk" "chords:6s:title=Small Hours")
+SHORT_SCRATCHES=(--cache 300 --damage 800-830:flaky --damage 1300-1305:unreadable)
 
 make_disc() {  # make_disc BIN CUE TITLE [DRIVE OPTIONS...]
   local bin=$1 cue=$2 title=$3; shift 3
@@ -39,6 +44,8 @@ if [ "${1:-}" = --ship ]; then
     --sample-rate=44100 -o "$DIR/$TITLE.flac" "$DIR/$TITLE.bin"
   sed -i "s|^FILE \".*\" BINARY|FILE \"$TITLE.flac\" WAVE|" "$DIR/$TITLE.cue"
   rm "$DIR/$TITLE.bin"
+  "$BIN/lorvane-mkdisc" --title "$SCRATCHED_TITLE" --performer "Lorvane" "${SHORT_SCRATCHES[@]}" \
+    "$DIR/$SCRATCHED_TITLE.cue" "${SHORT_TRACKS[@]}"
   chmod 0644 "$DIR"/*
   exit 0
 fi

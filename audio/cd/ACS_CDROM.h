@@ -144,10 +144,12 @@ public:
     // before the first that could not be. Throws EACSException for an image
     // read directly, which has no drive to read.
     int32_t ReadSectors(int32_t first, int32_t count, uint8_t* audio, uint8_t* c2);
-    // Sectors `range` read with full paranoia into `audio`; for each sector,
-    // whether paranoia could not deliver it (its bytes are then silence).
+    // Sectors `range` read with full paranoia, handed to `take` in order as
+    // they come (`count` sectors from `first`, CDSectorBytes each); `lost`:
+    // paranoia could not deliver them, and their bytes are silence.
     // `stopped` is asked between chunks: once true, throws EACSException "Stopped.".
-    std::vector<bool> ReadWithParanoia(TSectorRange range, uint8_t* audio, const std::function<bool()>& stopped = {});
+    using TSectorSink = std::function<void(int32_t first, int32_t count, const uint8_t* bytes, bool lost)>;
+    void ReadWithParanoia(TSectorRange range, const TSectorSink& take, const std::function<bool()>& stopped = {});
 
     const std::string& ProgramFolder() const noexcept { return programFolder_; }
     // The library binding, for another input over the same drives.

@@ -18,6 +18,12 @@ std::string FieldText(const char (&field)[Size]) {
 
 }  // namespace
 
+std::string DriveCacheText(const std::optional<int32_t>& sectors) {
+    if (!sectors) return "could not be measured";
+    if (*sectors == 0) return "none (the drive does not cache audio)";
+    return std::to_string(*sectors) + " sectors";
+}
+
 const char* ParanoiaEventName(int kind) {
     return kind >= 0 && kind < ParanoiaEventCount ? ParanoiaEventNames[static_cast<std::size_t>(kind)] : "";
 }

@@ -2,7 +2,6 @@
 // single reads of any sectors with their C2 error pointers, and paranoia
 // over a few sectors in doubt.
 #include <algorithm>
-#include <cstring>
 
 #include "cd/ACS_CDROM.h"
 #include "pipeline/EACSException.h"
@@ -43,9 +42,8 @@ int32_t TCDIn::ReadSectors(int32_t first, int32_t count, uint8_t* audio, uint8_t
     return std::clamp(read, 0, count);
 }
 
-std::vector<bool> TCDIn::ReadWithParanoia(TSectorRange range, uint8_t* audio, const std::function<bool()>& stopped) {
+void TCDIn::ReadWithParanoia(TSectorRange range, const TSectorSink& take, const std::function<bool()>& stopped) {
     if (Busy()) throw EACSException(CDInBusyMessage);
-    std::vector<bool> lost(static_cast<std::size_t>(std::max(0, range.Sectors())), false);
     ActivateDrive();
     Ripper().CR_SetReadMode(CR_READ_PARANOIA);
     std::vector<uint8_t> chunk(CDChunkBytes);
@@ -58,45 +56,43 @@ std::vector<bool> TCDIn::ReadWithParanoia(TSectorRange range, uint8_t* audio, co
         }
     } back{*this};
     // Sectors [from, to) could not be delivered: silence, marked lost.
+    const std::vector<uint8_t> silence(CDSectorBytes, 0);
     auto markLost = [&](int32_t from, int32_t to) {
-        for (int32_t sector = from; sector < to; ++sector) {
-            lost[static_cast<std::size_t>(sector - range.First)] = true;
-            std::memset(audio + static_cast<std::ptrdiff_t>(sector - range.First) * CDSectorBytes, 0, CDSectorBytes);
-        }
+        for (int32_t sector = from; sector < to; ++sector) take(sector, 1, silence.data(), true);
     };
     for (int32_t next = range.First; next < range.End;) {
         int32_t chunkBytes = CDChunkBytes;
         if (Ripper().CR_OpenRipper(&chunkBytes, next, range.End) != CR_OK) {
             // Paranoia could not start here: this sector is lost, the rest is tried after it.
-            markLost(next, next + 1);
             Ripper().CR_CloseRipper();
+            markLost(next, next + 1);
             ++next;
             continue;
         }
-        for (;;) {
-            if (stopped && stopped()) {
-                Ripper().CR_CloseRipper();
-                throw EACSException("Stopped.");
+        try {
+            for (;;) {
+                if (stopped && stopped()) throw EACSException("Stopped.");
+                int32_t bytes = 0, cancel = 0;
+                const int32_t result = Ripper().CR_RipChunk(chunk.data(), &bytes, &cancel);
+                const int32_t sectors = std::min(bytes / CDSectorBytes, range.End - next);
+                if (sectors > 0) take(next, sectors, chunk.data(), false);
+                next += sectors;
+                if (result != CR_OK && next < range.End) {
+                    markLost(next, next + 1);
+                    ++next;
+                    break;  // the range stays at the lost sector: opened again after it
+                }
+                if (sectors == 0 && next < range.End) {
+                    // The library ended the range early: what it did not deliver is lost.
+                    markLost(next, range.End);
+                    next = range.End;
+                }
+                if (next >= range.End) break;
             }
-            int32_t bytes = 0, cancel = 0;
-            const int32_t result = Ripper().CR_RipChunk(chunk.data(), &bytes, &cancel);
-            const int32_t sectors = std::min(bytes / CDSectorBytes, range.End - next);
-            std::memcpy(audio + static_cast<std::ptrdiff_t>(next - range.First) * CDSectorBytes, chunk.data(),
-                        static_cast<std::size_t>(sectors) * CDSectorBytes);
-            next += sectors;
-            if (result != CR_OK && next < range.End) {
-                markLost(next, next + 1);
-                ++next;
-                break;  // the range stays at the lost sector: opened again after it
-            }
-            if (sectors == 0 && next < range.End) {
-                // The library ended the range early: what it did not deliver is lost.
-                markLost(next, range.End);
-                next = range.End;
-            }
-            if (next >= range.End) break;
+        } catch (...) {
+            Ripper().CR_CloseRipper();  // a stop, or `take` failed
+            throw;
         }
         Ripper().CR_CloseRipper();
     }
-    return lost;
 }

@@ -50,3 +50,7 @@ struct TDriveCapabilities {
     bool Overreads = false;
     bool Simulated = false;
 };
+
+// The probed cache in words: "300 sectors", "none (the drive does not cache
+// audio)" or "could not be measured".
+std::string DriveCacheText(const std::optional<int32_t>& sectors);

@@ -15,7 +15,9 @@ std::optional<std::string> InstalledDataFolder(const std::string& programFolder)
 void OfferShippedDemoDisc(const std::string& iniPath, const std::string& dataFolder) {
     std::error_code error;
     if (std::filesystem::exists(iniPath, error) || error) return;
-    const std::string cuePath = dataFolder + ShippedDemoDisc;
-    // A disc that cannot be listed is only not offered: the program runs on.
-    if (std::filesystem::is_regular_file(cuePath, error)) RegisterImage(iniPath, cuePath);
+    for (const char* disc : {ShippedDemoDisc, ShippedScratchedDemoDisc}) {
+        const std::string cuePath = dataFolder + disc;
+        // A disc that cannot be listed is only not offered: the program runs on.
+        if (std::filesystem::is_regular_file(cuePath, error)) RegisterImage(iniPath, cuePath);
+    }
 }

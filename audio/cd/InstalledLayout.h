@@ -14,11 +14,14 @@
 // ending with a separator), or nothing for a program that is not installed.
 std::optional<std::string> InstalledDataFolder(const std::string& programFolder);
 
-// The demo disc an installed program ships, within its data folder.
+// The demo discs an installed program ships, within its data folder: the
+// demo disc, and a short one scratched, in a simulated drive.
 inline constexpr const char* ShippedDemoDisc = "demo-disc/Lorvane Demo Disc.cue";
+inline constexpr const char* ShippedScratchedDemoDisc = "demo-disc/Lorvane Demo Disc (scratched).cue";
 
 // First run of an installed program: when the settings file `iniPath` does
-// not exist yet, lists the shipped demo disc (when `dataFolder` has it) under
-// [Images], so that a machine without a CD drive still offers a disc. Once
-// the file exists the user's list is left as it is.
+// not exist yet, lists the shipped demo discs (those `dataFolder` has) under
+// [Images], so that a machine without a CD drive still offers a disc, and
+// shows what a damaged one looks like. Once the file exists the user's list
+// is left as it is.
 void OfferShippedDemoDisc(const std::string& iniPath, const std::string& dataFolder);

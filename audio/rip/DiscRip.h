@@ -204,7 +204,7 @@ private:
     void UseReadStrategy(TRipSessionTrack& track, std::optional<TPcmWindow> window,
                          std::function<void(verify::TrackReadReport)> keep);
     // What the database says of `audio` as CD track `track`; waits for its answer.
-    TTrackProof Prove(int32_t track, const std::vector<uint8_t>& audio, const std::optional<TPcmWindow>& window);
+    TTrackProof Prove(int32_t track, const TTrackSpool& audio, const std::optional<TPcmWindow>& window);
     // The track's report, its unsettled samples refused when the settings
     // write no damaged track (throws EACSException).
     void CheckDamage(const verify::TrackReadReport& report) const;

@@ -48,9 +48,11 @@ void TDiscRip::UseReadStrategy(TRipSessionTrack& track, std::optional<TPcmWindow
     const int32_t cache = drive_->CacheSectors.value_or(-1);
     // The track's report counts its test pass's reads too.
     track.BeforeRead = [this] { cd_.ResetReadFacts(); };
-    track.ReadWhole = [this, number, window, keep = std::move(keep), cache] {
-        TTrackReadStrategy strategy(cd_, request_.Settings.ReadMode, cache, [this] { return stopping_.load(); });
-        TStrategyRead read = strategy.Read([&](const std::vector<uint8_t>& audio) { return Prove(number, audio, window); });
+    track.ReadWhole = [this, number, window, keep = std::move(keep), cache](const TRipSessionTrack::TReadProgress& progress) {
+        // The reads are kept beside the output while the track is read.
+        TTrackReadStrategy strategy(cd_, {request_.Settings.ReadMode, cache, plan_.Folder,
+                                          [this] { return stopping_.load(); }, progress});
+        TStrategyRead read = strategy.Read([&](const TTrackSpool& audio) { return Prove(number, audio, window); });
         CountFromTrackStart(read.Report, window);
         keep(read.Report);
         CheckDamage(read.Report);
@@ -58,7 +60,7 @@ void TDiscRip::UseReadStrategy(TRipSessionTrack& track, std::optional<TPcmWindow
     };
 }
 
-TTrackProof TDiscRip::Prove(int32_t track, const std::vector<uint8_t>& audio, const std::optional<TPcmWindow>& window) {
+TTrackProof TDiscRip::Prove(int32_t track, const TTrackSpool& audio, const std::optional<TPcmWindow>& window) {
     if (track == kHiddenTrack) return TTrackProof::Unknown;  // no database knows it
     std::unique_ptr<verify::TrackChecksummer> sums;
     {
@@ -67,7 +69,7 @@ TTrackProof TDiscRip::Prove(int32_t track, const std::vector<uint8_t>& audio, co
     }
     TPcmTap::Sink sink = [counted = sums.get()](const uint8_t* data, std::size_t bytes) { counted->Add(data, bytes); };
     if (window) sink = WindowedSink(std::move(sink), *window);
-    sink(audio.data(), audio.size());
+    audio.StreamAudio(CDChunkBytes, sink);
     if (readerLookup_.valid()) readerLookup_.wait();  // outside the lock, which Pump takes
     std::lock_guard lock(mutex_);
     UseLookup();

@@ -1,7 +1,8 @@
-// A temporary file beside a rip's output that keeps the disc's audio as it
-// was read, each sector at its own place (sector · 2352 bytes from the
-// file's start, a sparse file where nothing was read), so that a repair can
-// correct it and the repaired tracks' files can be written again from it.
+// A temporary file beside a rip's output that keeps audio as it was read,
+// each sector at its own place (sector · 2352 bytes from the file's start,
+// a sparse file where nothing was read): the disc's, so that a repair can
+// correct it and the repaired tracks' files can be written again from it,
+// or one track's reads while a read strategy settles them (TrackSpool.h).
 // It lives on the disk, not in memory: a whole disc's audio may be spooled.
 // The file is removed when the spool goes.
 //

@@ -7,6 +7,7 @@
 #include "dsp/DeemphasisInput.h"
 #include "pipeline/FileLock.h"
 #include "rip/TrackBuffers.h"
+#include "rip/TrackSpool.h"
 
 struct TRipSession::TFileRun {
     // The dispatcher's alone; the writer goes first, as it reads the filter,
@@ -145,7 +146,7 @@ void TRipSession::ReadTrack(std::size_t index) {
         if (track.OnTestRead) ReadTestPass(index);
         PointAtTrack(cd_, track.Track, track.Sectors);
         if (track.ReadWhole) {
-            HandOnWhole(index, track.ReadWhole());
+            HandOnWhole(index, *ReadWhole(index, TRipSessionEvent::TKind::Progress));
             return;
         }
         cd_.Init();
@@ -188,15 +189,31 @@ void TRipSession::BeginRead(std::size_t index, int64_t bytes) {
     dispatcherWake_.notify_all();
 }
 
-void TRipSession::HandOnWhole(std::size_t index, const std::vector<uint8_t>& audio) {
+std::unique_ptr<TTrackSpool> TRipSession::ReadWhole(std::size_t index, TRipSessionEvent::TKind kind) {
     const TRipSessionTrack& track = tracks_[index];
-    BeginRead(index, static_cast<int64_t>(audio.size()));
+    int32_t shown = -1;
+    const TRipSessionTrack::TReadProgress progress = [this, index, kind, &track, &shown](int32_t percent) {
+        if (percent <= shown) return;
+        shown = percent;
+        std::lock_guard lock(mutex_);
+        // The writers' progress goes on from the read's.
+        if (kind == TRipSessionEvent::TKind::Progress) runs_[index]->LastPercent = percent;
+        Post({kind, index, track.Track, percent, {}});
+    };
+    progress(0);
+    return track.ReadWhole(progress);
+}
+
+void TRipSession::HandOnWhole(std::size_t index, const TTrackSpool& audio) {
+    const TRipSessionTrack& track = tracks_[index];
+    const int64_t size = audio.AudioBytes();
+    BeginRead(index, size);
     bool whole = true;
-    for (std::size_t at = 0; whole && at < audio.size(); at += CDChunkBytes) {
-        const std::size_t bytes = std::min<std::size_t>(CDChunkBytes, audio.size() - at);
+    for (int64_t at = 0; whole && at < size; at += CDChunkBytes) {
+        const auto bytes = static_cast<std::size_t>(std::min<int64_t>(CDChunkBytes, size - at));
         TPcmBytes chunk = buffers_->ChunkStorage(bytes);
         chunk.resize(bytes);
-        std::memcpy(chunk.data(), audio.data() + at, bytes);
+        audio.ReadAudio(at, chunk.data(), bytes);
         if (track.OnRead) track.OnRead(chunk.data(), chunk.size());
         whole = buffers_->Append(index, std::move(chunk));  // false: stopped, or nobody reads it
     }
@@ -209,13 +226,7 @@ void TRipSession::ReadTestPass(std::size_t index) {
     PointAtTrack(cd_, track.Track, track.Sectors);
     if (track.ReadWhole) {
         // The test pass is read as the copy is, by the same strategy.
-        {
-            std::lock_guard lock(mutex_);
-            Post({TRipSessionEvent::TKind::Testing, index, track.Track, 0, {}});
-        }
-        const std::vector<uint8_t> audio = track.ReadWhole();
-        for (std::size_t at = 0; at < audio.size(); at += CDChunkBytes)
-            track.OnTestRead(audio.data() + at, std::min<std::size_t>(CDChunkBytes, audio.size() - at));
+        ReadWhole(index, TRipSessionEvent::TKind::Testing)->StreamAudio(CDChunkBytes, track.OnTestRead);
         return;
     }
     cd_.Init();
@@ -292,8 +303,10 @@ bool TRipSession::DispatchStep() {
     }
     run.Started = true;
     ++running_;
-    Post({TRipSessionEvent::TKind::Progress, index, tracks_[index].Track, 0, {}});
-    run.LastPercent = 0;
+    if (run.LastPercent < 0) {
+        Post({TRipSessionEvent::TKind::Progress, index, tracks_[index].Track, 0, {}});
+        run.LastPercent = 0;
+    }
     lock.unlock();
     StartTrack(index);
     return true;

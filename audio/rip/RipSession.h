@@ -13,7 +13,8 @@
 // the others unless `StopOnError` is set.
 //
 // Events. Every track gets Progress events (the first at 0 when its writers
-// start; with a test read, Testing events before them) and then exactly one
+// start, or earlier when its audio is read whole: from its read's start;
+// with a test read, Testing events before them) and then exactly one
 // of Done, Failed or Stopped, in that order; the events of different tracks
 // interleave. They wait in a queue for the owner
 // to take them (TakeEvents), on any thread it likes.
@@ -43,6 +44,7 @@
 #include "pipeline/ACS_Classes.h"
 
 class TTrackBuffers;
+class TTrackSpool;
 
 // Points `cd` at `track` alone, or at `sectors` when given.
 void PointAtTrack(TCDIn& cd, int32_t track, const std::optional<TSectorRange>& sectors);
@@ -77,9 +79,11 @@ struct TRipSessionTrack {
     // When set, the track's audio comes whole from here (a read strategy
     // that reads the drive as it sees fit, TrackReadStrategy.h) instead of
     // being streamed from the CD input, which is pointed at the track first
-    // (a test pass is read so too). Runs on the reading thread; a throw
-    // fails the track.
-    std::function<std::vector<uint8_t>()> ReadWhole;
+    // (a test pass is read so too). Runs on the reading thread, raising
+    // `progress` with its share done in percent as it goes (the track's
+    // Progress, or Testing for a test pass, events); a throw fails the track.
+    using TReadProgress = std::function<void(int32_t percent)>;
+    std::function<std::unique_ptr<TTrackSpool>(const TReadProgress& progress)> ReadWhole;
     // The files get the track through the de-emphasis filter; OnRead and
     // OnTestRead still see it as read.
     bool Deemphasis = false;
@@ -153,7 +157,9 @@ private:
     // The reader has passed the track, read or not.
     void EndRead(std::size_t index, std::optional<std::string> failure);
     // Hands the track's audio, read whole, to its files.
-    void HandOnWhole(std::size_t index, const std::vector<uint8_t>& audio);
+    void HandOnWhole(std::size_t index, const TTrackSpool& audio);
+    // The track's audio read whole, its read's progress posted as `kind` events.
+    std::unique_ptr<TTrackSpool> ReadWhole(std::size_t index, TRipSessionEvent::TKind kind);
     // Stepped: waits until track `index` may be read; false once stopped.
     bool MayRead(std::size_t index);
     void Dispatch();

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
+
+#include "pipeline/EACSException.h"
 
 namespace {
 
@@ -10,43 +11,51 @@ constexpr int64_t BytesPerSample = 4;
 
 }  // namespace
 
-TTrackSpool::TTrackSpool(const TReadOffsetPlan& plan)
-    : plan_(plan), bytes_(static_cast<std::size_t>(std::max(0, plan.EndSector - plan.FirstSector)) * CDSectorBytes),
-      settled_(static_cast<std::size_t>(std::max(0, plan.EndSector - plan.FirstSector)), false),
-      givenUp_(settled_.size(), false), votes_(settled_.size()) {}
-
-void TTrackSpool::AdoptBytes(std::vector<uint8_t>&& bytes) {
-    if (bytes.size() != bytes_.size()) throw std::invalid_argument("A read of other sectors than the spool's");
-    bytes_ = std::move(bytes);
+TTrackSpool::TTrackSpool(const TReadOffsetPlan& plan, const std::filesystem::path& folder)
+    : plan_(plan), file_(folder), settled_(static_cast<std::size_t>(std::max(0, plan.EndSector - plan.FirstSector)), false),
+      givenUp_(settled_.size(), false) {
+    if (!file_.Usable()) throw EACSException("The track's reads cannot be kept in a temporary file in " + folder.string());
 }
 
-uint8_t* TTrackSpool::Bytes(int32_t sector) {
-    return bytes_.data() + static_cast<std::ptrdiff_t>(Index(sector)) * CDSectorBytes;
+void TTrackSpool::Write(int32_t first, int32_t count, const uint8_t* bytes) {
+    file_.Write(Position(first), bytes, static_cast<std::size_t>(count) * CDSectorBytes);
+    if (!file_.Usable()) throw EACSException("The track's reads cannot be written to their temporary file (is the disk full?)");
 }
 
-const uint8_t* TTrackSpool::Bytes(int32_t sector) const {
-    return bytes_.data() + static_cast<std::ptrdiff_t>(Index(sector)) * CDSectorBytes;
+void TTrackSpool::Read(int32_t first, int32_t count, uint8_t* bytes) const {
+    if (!file_.Read(Position(first), bytes, static_cast<std::size_t>(count) * CDSectorBytes))
+        throw EACSException("The track's reads cannot be read back from their temporary file");
+}
+
+std::vector<uint8_t> TTrackSpool::Bytes(int32_t sector) const {
+    std::vector<uint8_t> bytes(CDSectorBytes);
+    Read(sector, 1, bytes.data());
+    return bytes;
 }
 
 void TTrackSpool::Settle(int32_t sector, const uint8_t* bytes) {
-    if (bytes != Bytes(sector)) std::memcpy(Bytes(sector), bytes, CDSectorBytes);
+    Write(sector, 1, bytes);
+    Settle(sector);
+}
+
+void TTrackSpool::Settle(int32_t sector) {
     settled_[Index(sector)] = true;
-    votes_[Index(sector)].clear();
+    votes_.erase(sector);
 }
 
 void TTrackSpool::SettleAll() {
     std::fill(settled_.begin(), settled_.end(), true);
-    for (auto& votes : votes_) votes.clear();
+    votes_.clear();
 }
 
 void TTrackSpool::Unsettle() {
     std::fill(settled_.begin(), settled_.end(), false);
-    for (auto& votes : votes_) votes.clear();
+    votes_.clear();
 }
 
 bool TTrackSpool::Vote(int32_t sector, const uint8_t* bytes) {
     if (Settled(sector)) return true;
-    std::vector<TVotes>& votes = votes_[Index(sector)];
+    std::vector<TVotes>& votes = votes_[sector];
     auto same = std::find_if(votes.begin(), votes.end(), [&](const TVotes& vote) {
         return std::memcmp(vote.Bytes.data(), bytes, CDSectorBytes) == 0;
     });
@@ -73,29 +82,40 @@ int32_t TTrackSpool::UnsettledSectors() const {
 }
 
 void TTrackSpool::KeepLikeliestBytes() {
-    for (std::size_t index = 0; index < settled_.size(); ++index) {
-        const std::vector<TVotes>& votes = votes_[index];
-        if (settled_[index] || votes.empty()) continue;
+    for (const auto& [sector, votes] : votes_) {
+        if (Settled(sector) || votes.empty()) continue;
         const auto likeliest =
             std::max_element(votes.begin(), votes.end(), [](const TVotes& a, const TVotes& b) { return a.Count < b.Count; });
-        std::memcpy(bytes_.data() + index * CDSectorBytes, likeliest->Bytes.data(), CDSectorBytes);
+        Write(sector, 1, likeliest->Bytes.data());
+    }
+}
+
+void TTrackSpool::ReadAudio(int64_t at, uint8_t* data, std::size_t bytes) const {
+    // Byte b of the audio is byte b - LeadingZeroBytes + SkipBytes of what was read, within the data.
+    const int64_t end = at + static_cast<int64_t>(bytes);
+    const int64_t dataFirst = plan_.LeadingZeroBytes;
+    const int64_t dataEnd = dataFirst + plan_.DataBytes;
+    const int64_t from = std::clamp(at, dataFirst, dataEnd);
+    const int64_t to = std::clamp(end, dataFirst, dataEnd);
+    std::memset(data, 0, bytes);
+    if (to <= from) return;
+    if (!file_.Read(from - dataFirst + plan_.SkipBytes, data + (from - at), static_cast<std::size_t>(to - from)))
+        throw EACSException("The track's reads cannot be read back from their temporary file");
+}
+
+void TTrackSpool::StreamAudio(std::size_t chunkBytes,
+                              const std::function<void(const uint8_t* data, std::size_t bytes)>& sink) const {
+    std::vector<uint8_t> chunk(chunkBytes);
+    for (int64_t at = 0; at < AudioBytes(); at += static_cast<int64_t>(chunkBytes)) {
+        const auto bytes = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(chunkBytes), AudioBytes() - at));
+        ReadAudio(at, chunk.data(), bytes);
+        sink(chunk.data(), bytes);
     }
 }
 
 std::vector<uint8_t> TTrackSpool::Audio() const {
-    std::vector<uint8_t> audio(static_cast<std::size_t>(plan_.LeadingZeroBytes + plan_.DataBytes + plan_.TrailingZeroBytes));
-    const auto data = bytes_.begin() + static_cast<std::ptrdiff_t>(plan_.SkipBytes);
-    std::copy(data, data + static_cast<std::ptrdiff_t>(plan_.DataBytes),
-              audio.begin() + static_cast<std::ptrdiff_t>(plan_.LeadingZeroBytes));
-    return audio;
-}
-
-std::vector<uint8_t> TTrackSpool::TakeAudio() && {
-    std::vector<uint8_t> audio = std::move(bytes_);
-    audio.erase(audio.begin(), audio.begin() + static_cast<std::ptrdiff_t>(plan_.SkipBytes));
-    audio.resize(static_cast<std::size_t>(plan_.DataBytes));
-    audio.insert(audio.begin(), static_cast<std::size_t>(plan_.LeadingZeroBytes), uint8_t{0});
-    audio.resize(audio.size() + static_cast<std::size_t>(plan_.TrailingZeroBytes), 0);
+    std::vector<uint8_t> audio(static_cast<std::size_t>(AudioBytes()));
+    ReadAudio(0, audio.data(), audio.size());
     return audio;
 }
 

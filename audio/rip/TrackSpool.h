@@ -3,13 +3,22 @@
 // the reads of a sector in doubt by what they returned. From it come the
 // track's audio as a zero-offset drive would deliver it (the read offset
 // applied) and the places of the samples left unsettled.
+//
+// The bytes live in a temporary file (PcmSpool.h) in the folder given, not
+// in memory, so that a track of any length is read in bounded memory; the
+// file goes with the spool. Only the reads of sectors in doubt are kept in
+// memory.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "cd/ACS_CDROM.h"
 #include "cd/ReadOffset.h"
+#include "rip/PcmSpool.h"
 #include "verify/TrackReadReport.h"
 
 class TTrackSpool {
@@ -17,19 +26,24 @@ public:
     // Reads agreeing with each other that settle a sector.
     static constexpr int AgreeingReads = 2;
 
-    explicit TTrackSpool(const TReadOffsetPlan& plan);
+    // Throws EACSException when no file can be made in `folder`.
+    TTrackSpool(const TReadOffsetPlan& plan, const std::filesystem::path& folder);
 
     TSectorRange Sectors() const noexcept { return {plan_.FirstSector, plan_.EndSector}; }
     bool Holds(int32_t sector) const noexcept { return sector >= plan_.FirstSector && sector < plan_.EndSector; }
-    // The bytes of every sector at once, as one read returned them (a
-    // sector's worth each, in order); the spool's size must match.
-    void AdoptBytes(std::vector<uint8_t>&& bytes);
-    uint8_t* Bytes(int32_t sector);
-    const uint8_t* Bytes(int32_t sector) const;
+    // The bytes of `count` sectors from `first` (a sector's worth each, in
+    // order). Both throw EACSException when the file cannot be written or
+    // read (a full disk).
+    void Write(int32_t first, int32_t count, const uint8_t* bytes);
+    void Read(int32_t first, int32_t count, uint8_t* bytes) const;
+    // One sector's bytes.
+    std::vector<uint8_t> Bytes(int32_t sector) const;
 
     bool Settled(int32_t sector) const { return settled_[Index(sector)]; }
     // `bytes` are the sector's: no doubt is left.
     void Settle(int32_t sector, const uint8_t* bytes);
+    // The sector's bytes as they are hold no doubt.
+    void Settle(int32_t sector);
     // Settles every sector as its bytes are (the database proved them).
     void SettleAll();
     // Forgets what was settled and every vote; the bytes, and what was given up, stay.
@@ -49,9 +63,15 @@ public:
 
     // The track's audio: the read offset applied, silence where the
     // offset reaches outside the disc's audio.
+    int64_t AudioBytes() const noexcept {
+        return plan_.LeadingZeroBytes + plan_.DataBytes + plan_.TrailingZeroBytes;
+    }
+    // Fills `data` with the audio's bytes [at, at + bytes).
+    void ReadAudio(int64_t at, uint8_t* data, std::size_t bytes) const;
+    // The audio handed to `sink` in chunks of `chunkBytes` at most, in order.
+    void StreamAudio(std::size_t chunkBytes, const std::function<void(const uint8_t* data, std::size_t bytes)>& sink) const;
+    // The whole audio at once (for small tracks and tests).
     std::vector<uint8_t> Audio() const;
-    // The same, made of the spool's own bytes, which go with it.
-    std::vector<uint8_t> TakeAudio() &&;
     // The unsettled samples of the track, in runs, from its INDEX 01.
     std::vector<verify::SuspiciousRange> Suspicious() const;
 
@@ -62,12 +82,13 @@ private:
     };
 
     std::size_t Index(int32_t sector) const { return static_cast<std::size_t>(sector - plan_.FirstSector); }
+    int64_t Position(int32_t sector) const { return static_cast<int64_t>(Index(sector)) * CDSectorBytes; }
     // The track's samples that `sector` holds: [first, end).
     void SampleSpan(int32_t sector, int64_t& first, int64_t& end) const;
 
     TReadOffsetPlan plan_;
-    std::vector<uint8_t> bytes_;
+    TPcmSpool file_;
     std::vector<bool> settled_;
     std::vector<bool> givenUp_;
-    std::vector<std::vector<TVotes>> votes_;  // per sector: each distinct clean read, counted
+    std::map<int32_t, std::vector<TVotes>> votes_;  // by sector in doubt: each distinct clean read, counted
 };

@@ -6,6 +6,7 @@
 // Paranoia's callback has no user pointer, so the reader in progress on this
 // thread is found through a per-thread pointer set around each read. Its
 // messages are logged and drained, never printed.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -21,34 +22,59 @@ namespace {
 constexpr int MaxRetries = 20;
 // Paranoia's own cache model. It is only ever shrunk to a smaller probed
 // cache (fewer reads to defeat it): grown, libcdio-paranoia 10.2+2.0.1
-// writes before its read buffer (seen with 1501 sectors under valgrind).
+// writes before its read buffer (seen with 1501 sectors under valgrind). A
+// larger cache is defeated by the read hook instead (CacheDefeatingSector).
 constexpr int32_t ParanoiaCacheModelSectors = 1200;
 
-// The source behind each paranoia drive record.
+// The source behind each paranoia drive record, with what the read hook
+// needs to defeat a cache larger than paranoia's model.
+struct THookedSource {
+    TSectorSource* Source = nullptr;
+    int32_t CacheSectors = 0;  // the probed cache; 0 when none or unknown
+    int32_t LastReadEnd = -1;  // the sector after the last one read; -1: none yet
+};
+
 class THookedSources {
 public:
-    void Add(cdrom_drive_t* drive, TSectorSource* source) {
+    void Add(cdrom_drive_t* drive, TSectorSource* source, int32_t cacheSectors) {
         const std::lock_guard lock(mutex_);
-        sources_[drive] = source;
+        sources_[drive] = {source, cacheSectors, -1};
     }
     void Remove(cdrom_drive_t* drive) {
         const std::lock_guard lock(mutex_);
         sources_.erase(drive);
     }
-    TSectorSource* Find(cdrom_drive_t* drive) {
+    // Only the thread reading through `drive` uses what this points at.
+    THookedSource* Find(cdrom_drive_t* drive) {
         const std::lock_guard lock(mutex_);
         const auto found = sources_.find(drive);
-        return found == sources_.end() ? nullptr : found->second;
+        return found == sources_.end() ? nullptr : &found->second;
     }
 
 private:
     std::mutex mutex_;
-    std::map<cdrom_drive_t*, TSectorSource*> sources_;
+    std::map<cdrom_drive_t*, THookedSource> sources_;
 };
 
 THookedSources& HookedSources() {
     static THookedSources sources;
     return sources;
+}
+
+// Where paranoia's read meant to push sectors out of the drive's cache goes
+// (it asks for `first`, outside its own model of the cache). A probed cache
+// larger than the model may still hold `first`: the read then goes past the
+// whole cache, before or after the sectors it may hold, or to the disc's
+// end farther away.
+int32_t CacheDefeatingSector(const THookedSource& hooked, cdrom_drive_t* drive, int32_t first, int32_t sectors) {
+    if (hooked.CacheSectors <= ParanoiaCacheModelSectors || hooked.LastReadEnd < 0) return first;
+    const int32_t lastSector = cdio_cddap_disc_lastsector(drive);
+    const int32_t cachedFirst = hooked.LastReadEnd - hooked.CacheSectors - 1;
+    const int32_t cachedEnd = hooked.LastReadEnd + hooked.CacheSectors + 1;
+    if (first + sectors <= cachedFirst || first >= cachedEnd) return first;
+    if (cachedEnd + sectors - 1 <= lastSector) return cachedEnd;
+    if (cachedFirst - sectors >= 0) return cachedFirst - sectors;
+    return hooked.LastReadEnd > lastSector / 2 ? 0 : std::max(0, lastSector - sectors + 1);
 }
 
 // Paranoia's read_audio: the source's read, timed by the source's clock
@@ -61,12 +87,14 @@ THookedSources& HookedSources() {
 // The source's tally knows which sectors failed, and the reader stops at the
 // first of them; the error is counted as paranoia's read-error event.
 long ReadThroughSource(cdrom_drive_t* drive, void* buffer, lsn_t first, long sectors) {
-    TSectorSource* source = HookedSources().Find(drive);
-    if (source == nullptr || sectors <= 0 || sectors > INT32_MAX / SourceSectorBytes) return -1;
+    THookedSource* hooked = HookedSources().Find(drive);
+    if (hooked == nullptr || sectors <= 0 || sectors > INT32_MAX / SourceSectorBytes) return -1;
+    TSectorSource* source = hooked->Source;
     std::vector<uint8_t> discarded;
     if (buffer == nullptr) {
         discarded.resize(static_cast<std::size_t>(sectors) * SourceSectorBytes);
         buffer = discarded.data();
+        first = CacheDefeatingSector(*hooked, drive, first, static_cast<int32_t>(sectors));
     }
     auto* audio = static_cast<uint8_t*>(buffer);
     const auto count = static_cast<int32_t>(sectors);
@@ -83,6 +111,7 @@ long ReadThroughSource(cdrom_drive_t* drive, void* buffer, lsn_t first, long sec
         }
     }
     drive->last_milliseconds = static_cast<int>(milliseconds);
+    hooked->LastReadEnd = first + count;
     return sectors;
 }
 
@@ -106,8 +135,8 @@ void DrainMessages(cdrom_drive_t* drive) {
 // Unhooks the drive record before it is closed.
 struct THookedDrive {
     TCddaHandle Drive;
-    THookedDrive(TCddaHandle drive, TSectorSource& source) : Drive(std::move(drive)) {
-        HookedSources().Add(Drive.get(), &source);
+    THookedDrive(TCddaHandle drive, TSectorSource& source, int32_t cacheSectors) : Drive(std::move(drive)) {
+        HookedSources().Add(Drive.get(), &source, cacheSectors);
         Drive->read_audio = ReadThroughSource;
     }
     ~THookedDrive() { HookedSources().Remove(Drive.get()); }
@@ -118,7 +147,7 @@ struct THookedDrive {
 class TParanoiaReader : public TSectorReader {
 public:
     TParanoiaReader(TCddaHandle drive, TSectorSource& source, int32_t first, int32_t cacheSectors)
-        : source_(source), drive_(std::move(drive), source), paranoia_(cdio_paranoia_init(drive_.Drive.get())),
+        : source_(source), drive_(std::move(drive), source, cacheSectors), paranoia_(cdio_paranoia_init(drive_.Drive.get())),
           next_(first) {
         if (!paranoia_) return;
         cdio_paranoia_modeset(paranoia_.get(), PARANOIA_MODE_FULL);

@@ -251,6 +251,21 @@ TEST_F(VerifiedRipWindow, DetectFindsTheOffsetOfAShiftedImageSaveStoresItAndTheN
                 std::vector<char>(image_.begin(), image_.begin() + std::size_t(starts_[1]) * 2352));
 }
 
+TEST_F(VerifiedRipWindow, TheOptionsShowWhatTheDriveProbeFoundBesideTheReadOffset) {
+    std::ofstream(std::filesystem::path(CuePath()).replace_extension(".drive")) << "c2 no\ncache 300\noverread no\n";
+    StartReadyToRip();
+    TfrmOP& options = form_->OptionsDialog();
+    QTimer::singleShot(0, &options, [&] {
+        auto& facts = *options.findChild<QLabel*>("lblDriveFacts");
+        // Probed beside the dialog, which stays usable.
+        ASSERT_TRUE(WaitFor([&] { return !facts.text().startsWith("Probing"); }));
+        EXPECT_EQ(facts.text(), "C2 error pointers: no; audio cache: 300 sectors; reads the lead-out: no.");
+        options.reject();
+    });
+    Click("btnGOption");
+    EXPECT_FALSE(options.isVisible());
+}
+
 TEST_F(VerifiedRipWindow, ADamagedTrackSaysSoInItsRow) {
     // Track 2 (sectors 1200-1499) read through a simulated drive that cannot read ten of its sectors.
     std::ofstream(std::filesystem::path(CuePath()).replace_extension(".drive")) << "speed 24\ndamage 1300-1309 unreadable\n";
@@ -262,7 +277,10 @@ TEST_F(VerifiedRipWindow, ADamagedTrackSaysSoInItsRow) {
         auto& mode = *options.findChild<QComboBox*>("cboReadMode");
         EXPECT_EQ(mode.currentData().toString(), "auto");
         mode.setCurrentIndex(mode.findData(QStringLiteral("paranoia")));
-        QTest::mouseClick(options.findChild<QPushButton*>("btnSave"), Qt::LeftButton);
+        // The drive is probed first; meanwhile the dialog stays open.
+        auto& save = *options.findChild<QPushButton*>("btnSave");
+        ASSERT_TRUE(WaitFor([&] { return save.isEnabled(); }));
+        QTest::mouseClick(&save, Qt::LeftButton);
     });
     Click("btnGOption");
     Rip();

@@ -86,12 +86,13 @@ TEST_F(StandInTest, SettingsFileKeepsForeignKeysAndNamesTheTransportLayer) {
 }
 
 // An installed program: <prefix>/bin beside <prefix>/share/lorvane with the
-// shipped demo disc. Its bin folder is writable, as /usr/bin is for root.
-TEST(SettingsFolder, AnInstalledProgramKeepsItsSettingsInTheUserConfigurationAndOffersTheDemoDiscOnce) {
+// shipped demo discs. Its bin folder is writable, as /usr/bin is for root.
+TEST(SettingsFolder, AnInstalledProgramKeepsItsSettingsInTheUserConfigurationAndOffersTheDemoDiscsOnce) {
     TTempFolder prefix, config;
     std::filesystem::create_directories(prefix.File("bin"));
     std::filesystem::create_directories(prefix.File("share/lorvane/demo-disc"));
     std::ofstream(prefix.File(std::string("share/lorvane/") + ShippedDemoDisc)) << "";
+    std::ofstream(prefix.File(std::string("share/lorvane/") + ShippedScratchedDemoDisc)) << "";
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string previous = saved ? saved : "";
     setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
@@ -104,8 +105,9 @@ TEST(SettingsFolder, AnInstalledProgramKeepsItsSettingsInTheUserConfigurationAnd
 
     OfferShippedDemoDisc(ini, *data);
     const TIniFile offered(ini);
-    EXPECT_EQ(offered.Keys("Images"), std::vector<std::string>{"Image1"});
+    EXPECT_EQ(offered.Keys("Images"), (std::vector<std::string>{"Image1", "Image2"}));
     EXPECT_EQ(offered.Value("Images", "Image1"), *data + ShippedDemoDisc);
+    EXPECT_EQ(offered.Value("Images", "Image2"), *data + ShippedScratchedDemoDisc);
     // The user's own list (here: no images at all) is never refilled.
     std::ofstream(ini) << "[CD-ROM]\nnActive=0\n";
     OfferShippedDemoDisc(ini, *data);

@@ -161,14 +161,25 @@ TEST(SimulatedDrive, AnUnreadableSectorFailsTheReadThereAndIsTalliedAsLost) {
     }
 }
 
-TEST(SimulatedDrive, ACacheHidesARereadUnlessTheReaderDefeatsIt) {
-    const discimage::TDiscLayout longDisc{"", "", {{TSignal::Noise, 3000, 0, ""}}};
-    const std::string drive = Drive("cache 1000\ndamage 2500-2519 flaky");
+// A drive's cache, in sectors, and a disc long enough for the probe to measure it.
+struct TCacheCase {
+    int32_t Cache;
+    int32_t DiscSectors;
+};
+
+class SimulatedDriveCache : public testing::TestWithParam<TCacheCase> {};
+
+TEST_P(SimulatedDriveCache, HidesARereadUnlessTheReaderDefeatsIt) {
+    const TCacheCase c = GetParam();
+    const discimage::TDiscLayout longDisc{"", "", {{TSignal::Noise, c.DiscSectors, 0, ""}}};
+    const int32_t flaky = c.DiscSectors - 500;
+    const std::string drive = Drive("cache " + std::to_string(c.Cache) + "\ndamage " + std::to_string(flaky) + "-" +
+                                    std::to_string(flaky + 19) + " flaky");
     TTestDisc disc(longDisc, "cached", drive);
     disc.Input().SetReadMode(TCDReadMode::Burst);
-    disc.Input().SetSectorRange({2400, 2520});
+    disc.Input().SetSectorRange({flaky - 100, flaky + 20});
     const std::vector<char> first = disc.ReadRange();
-    disc.Input().SetSectorRange({2500, 2520});
+    disc.Input().SetSectorRange({flaky, flaky + 20});
     const std::vector<char> again = disc.ReadRange();
     EXPECT_TRUE(std::equal(again.begin(), again.end(), first.end() - static_cast<std::ptrdiff_t>(again.size())))
         << "the re-read came from the cache, wrong bytes and all";
@@ -176,9 +187,15 @@ TEST(SimulatedDrive, ACacheHidesARereadUnlessTheReaderDefeatsIt) {
 
     // Paranoia, told the cache by the probe, reads around it.
     TTestDisc probed(longDisc, "probed", drive);
-    EXPECT_EQ(probed.Input().ProbeDrive().CacheSectors, 1000);
+    EXPECT_EQ(probed.Input().ProbeDrive().CacheSectors, c.Cache);
     EXPECT_TRUE(ReadTrack(probed, 1, TCDReadMode::Paranoia) == probed.TrackBytes(1));
 }
+
+// 2000 sectors: more than paranoia's own model of a cache holds.
+INSTANTIATE_TEST_SUITE_P(Caches, SimulatedDriveCache, testing::Values(TCacheCase{1000, 3000}, TCacheCase{2000, 4500}),
+                         [](const testing::TestParamInfo<TCacheCase>& info) {
+                             return "Cache" + std::to_string(info.param.Cache);
+                         });
 
 struct TProbeCase {
     const char* Settings;

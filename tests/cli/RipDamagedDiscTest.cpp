@@ -178,4 +178,7 @@ TEST_F(RipDamagedDisc, AnUnreadableRangeIsReportedWhereItLiesAndTheTrackIsDamage
     EXPECT_NE(refused.Err.find("damaged"), std::string::npos) << refused.Err;
     EXPECT_FALSE(fs::exists(Out("Track2.wav")));
     EXPECT_TRUE(fs::exists(Out("Track1.wav")));
+    // The reads kept while each track was read went with it, the failed one's too.
+    for (const auto& entry : fs::directory_iterator(out_))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".lorvane-spool")) << entry.path();
 }

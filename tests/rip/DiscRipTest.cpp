@@ -7,6 +7,7 @@
 // nothing incomplete may be left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <sstream>
@@ -192,5 +193,40 @@ INSTANTIATE_TEST_SUITE_P(GapsFormatsTestAndCopyWholeDiscJobs, DiscRipTable, ::te
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+// A track read by the read strategy through a simulated drive shows the
+// progress of its reads as they go (here its test read's, which no writer
+// follows), and leaves no temporary file of its reads behind.
+TEST(DiscRipThroughADrive, TheReadStrategyShowsItsProgressAndLeavesNoSpool) {
+    TTestDisc disc(kGappedDisc, "drive", "speed 24\ndamage 250-255 flaky-noc2\n");
+    TDiscRipRequest request;
+    request.Settings.Formats.push_back(FindRipFormat("wav"));
+    request.Settings.Verification.accurateRip = false;
+    request.Settings.Verification.ctdb = false;
+    request.Settings.TestAndCopy = true;
+    request.Folder = disc.Folder().File("out");
+    request.Tracks.push_back({2, "Two", {}});
+    std::vector<int32_t> testing, progress;
+    TDiscRip rip(disc.Input(), request, {[&](const TRipSessionEvent& event) {
+                     if (event.Kind == TKind::Testing) testing.push_back(event.Percent);
+                     if (event.Kind == TKind::Progress) progress.push_back(event.Percent);
+                 }, {}});
+    rip.Plan();
+    rip.Start();
+    while (!rip.Pump()) rip.WaitForEvents(std::chrono::milliseconds(50));
+    EXPECT_TRUE(rip.Finish().NotRipped.empty());
+
+    // The test read: its first read, then the second and the re-reads of what they left in doubt.
+    EXPECT_GE(testing.size(), 4u) << ::testing::PrintToString(testing);
+    EXPECT_TRUE(std::is_sorted(testing.begin(), testing.end())) << ::testing::PrintToString(testing);
+    EXPECT_GT(testing.back(), 50);
+    EXPECT_LT(testing.back(), 100);
+    // The copy goes on from its read's progress to its file's, never back.
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << ::testing::PrintToString(progress);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
+    for (const auto& entry : fs::directory_iterator(request.Folder))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".lorvane-spool")) << entry.path();
+}
 
 }  // namespace
