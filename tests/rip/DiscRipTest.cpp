@@ -210,7 +210,7 @@ TEST(DiscRipThroughADrive, TheReadStrategyShowsItsProgressAndLeavesNoSpool) {
     TDiscRip rip(disc.Input(), request, {[&](const TRipSessionEvent& event) {
                      if (event.Kind == TKind::Testing) testing.push_back(event.Percent);
                      if (event.Kind == TKind::Progress) progress.push_back(event.Percent);
-                 }, {}});
+                 }, {}, {}});
     rip.Plan();
     rip.Start();
     while (!rip.Pump()) rip.WaitForEvents(std::chrono::milliseconds(50));
