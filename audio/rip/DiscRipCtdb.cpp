@@ -154,23 +154,18 @@ void TDiscRip::RecheckAccurateRip(const TTrackState& state, int64_t first, int64
 std::pair<std::string, bool> TDiscRip::FinalVerdict(int32_t number, const verify::TrackVerdict& accurateRip, bool differ,
                                                      const verify::TrackReadReport* read) const {
     const std::optional<verify::CtdbTrackConfidence> ctdb = ctdb_ ? ctdb_->Track(number) : std::nullopt;
-    // Samples no read settled stay a failure unless the database repaired them.
-    const bool damaged = read && read->unrecoveredSamples > 0 &&
-                         !(ctdb && ctdb->status == verify::CtdbTrackConfidence::Status::Repaired);
-    if (!ctdb) {
-        const std::string text = verify::TrackResultText(accurateRip, differ);
-        if (damaged) return {verify::DamagedResultText(text, *read), false};
-        return {text, verify::AllowsVerified(accurateRip) && !differ};
+    // Whether the track counts as verified is the overall verdict's rule; the
+    // text says what each database found.
+    const bool verified =
+        verify::TrackOverallVerdict({&accurateRip, differ, false, read, ctdb ? &*ctdb : nullptr}).verified;
+    const bool repaired = ctdb && ctdb->status == verify::CtdbTrackConfidence::Status::Repaired;
+    const bool damaged = read && read->unrecoveredSamples > 0 && !repaired;
+    std::string text = verify::TrackResultText(accurateRip, differ);
+    if (ctdb) {
+        text = verify::CombinedVerdictText(accurateRip, ctdb, ctdb_->Rating()->total);
+        if (text == verify::VerdictText(accurateRip)) text = verify::TrackResultText(accurateRip, differ);
+        else if (differ) text += "; test and copy differ";
     }
-    std::string text = verify::CombinedVerdictText(accurateRip, ctdb, ctdb_->Rating()->total);
-    if (text == verify::VerdictText(accurateRip)) text = verify::TrackResultText(accurateRip, differ);
-    else if (differ) text += "; test and copy differ";
-    // A track the CUETools database finds different is not verified, even
-    // where AccurateRip has nothing to say.
-    const bool confirmed = verify::VerifiedByEither(accurateRip, ctdb);
-    const bool contradicted = ctdb->status == verify::CtdbTrackConfidence::Status::Differs ||
-                              ctdb->status == verify::CtdbTrackConfidence::Status::NoMatch;
-    const bool verified = (confirmed || (verify::AllowsVerified(accurateRip) && !contradicted)) && !differ;
     if (damaged) return {verify::DamagedResultText(text, *read), false};
     return {text, verified};
 }

@@ -1,5 +1,6 @@
 #include "CoverArt.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -69,7 +70,10 @@ std::optional<TCoverArt> CoverArtFromBytes(std::vector<unsigned char> bytes) {
 TCoverArt LoadCoverArt(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw EACSException("Cannot read the cover image " + file.string() + ".");
-    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read in blocks: a cover may be tens of megabytes.
+    std::vector<unsigned char> bytes;
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) bytes.insert(bytes.end(), block, block + in.gcount());
     if (in.bad()) throw EACSException("Cannot read the cover image " + file.string() + ".");
     std::optional<TCoverArt> cover = CoverArtFromBytes(std::move(bytes));
     if (!cover) throw EACSException("The cover image " + file.string() + " is neither a JPEG nor a PNG file.");

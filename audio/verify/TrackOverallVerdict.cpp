@@ -12,12 +12,17 @@ OverallVerdict TrackOverallVerdict(const VerdictEvidence& evidence) {
     const bool accurate = (database && database->status == AccurateRipStatus::Accurate) ||
                           (ctdb && ctdb->status == CtdbStatus::Accurate);
     if (accurate && !evidence.testAndCopyDiffer) return {"accurate", true};
-    if (evidence.testAndCopyDiffer || (database && database->status == AccurateRipStatus::NotAccurate) ||
-        (ctdb && ctdb->status == CtdbStatus::Differs))
-        return {"not accurate", false};
-    if (evidence.testAndCopyAgree || (read && read->readsAgree)) return {"copy ok", true};
+    // The CUETools database knows the disc but no entry holds this track:
+    // as much against the copy as AccurateRip's "not accurate".
+    const bool contradicted = evidence.testAndCopyDiffer ||
+                              (database && database->status == AccurateRipStatus::NotAccurate) ||
+                              (ctdb && (ctdb->status == CtdbStatus::Differs || ctdb->status == CtdbStatus::NoMatch));
+    if (contradicted) return {"not accurate", false};
+    // An answer AccurateRip could not make sense of is no success, however the reads went.
+    const bool databaseAllows = !database || AllowsVerified(*database);
+    if (evidence.testAndCopyAgree || (read && read->readsAgree)) return {"copy ok", databaseAllows};
     // Read once, and in no database: nothing speaks against the copy, nothing for it.
-    return {"unverified", !database || AllowsVerified(*database)};
+    return {"unverified", databaseAllows};
 }
 
 std::string DamagedResultText(const std::string& accurateRipResult, const TrackReadReport& read) {
