@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int64_t kSectorBytes = 2352;
 constexpr int64_t kSamplesPerSector = 588;
 constexpr int32_t kChunkBytes = 1 << 16;
 
