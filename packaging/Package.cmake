@@ -22,8 +22,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the programs link are found by dpkg-shlibdeps. Those loaded at
 # run time by soname (dlopen) are invisible to it and listed here: LAME,
-# libogg, libvorbis, libvorbisenc, libvorbisfile, libFLAC, libmpg123, libcurl.
+# libogg, libvorbis, libvorbisenc, libvorbisfile, libFLAC, libmpg123, libcurl,
+# libxml2, libdiscid, libopusenc and libopusfile.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libmp3lame0, libogg0, libvorbis0a, libvorbisenc2, libvorbisfile3, libflac12, libmpg123-0, libcurl4")
+    "libmp3lame0, libogg0, libvorbis0a, libvorbisenc2, libvorbisfile3, libflac12, libmpg123-0, libcurl4, libxml2, libdiscid0, libopusenc0, libopusfile0")
 include(CPack)

@@ -100,3 +100,11 @@ private:
 // Resolves a table member per entry point by its exported name; `ok` ends
 // false when any is missing.
 #define LORVANE_RESOLVE_ENTRY(name) ok = library.Resolve(api.name, #name) && ok;
+// Defines `bool resolver(const TSharedLibrary&, Api&)`, a binding's resolver
+// of every entry point that ENTRY_POINTS lists.
+#define LORVANE_DEFINE_RESOLVER(resolver, Api, ENTRY_POINTS)     \
+    bool resolver(const TSharedLibrary& library, Api& api) { \
+        bool ok = true;                                          \
+        ENTRY_POINTS(LORVANE_RESOLVE_ENTRY)                      \
+        return ok;                                               \
+    }

@@ -15,7 +15,9 @@ struct DiscIds {
 };
 
 // Throws std::invalid_argument with libdiscid's reason when the table cannot
-// identify a disc (no tracks, more than 99, addresses out of order).
+// identify a disc (no tracks, more than 99, addresses out of order), and
+// std::runtime_error "libdiscid.so.0 library could not be loaded." when it
+// cannot be loaded (it is loaded by the first call).
 DiscIds ComputeDiscIds(const DiscToc& toc);
 
 }  // namespace metadata

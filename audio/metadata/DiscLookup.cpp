@@ -135,6 +135,9 @@ OnlineLookup LookUpOnline(const DiscToc& toc, const std::string& mcn, const Look
     } catch (const std::invalid_argument& error) {
         lookup.messages.emplace_back(error.what());
         return lookup;
+    } catch (const std::runtime_error& error) {  // libdiscid not loaded
+        lookup.messages.emplace_back(error.what());
+        return lookup;
     }
     net::HttpOptions options = HttpOptionsOf(settings);
     options.headers = {"Accept: application/json"};

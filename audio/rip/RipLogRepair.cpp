@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int64_t kSectorBytes = 2352;
 constexpr int64_t kSamplesPerSector = 588;
 constexpr int32_t kChunkBytes = 1 << 16;
 
@@ -282,7 +281,7 @@ TRipLogRepair RepairRipFromLog(const std::string& logPath, const verify::Verific
         verify::RipLogTrack& track = log.tracks[i];
         // The track's own audio in the spool (a whole disc's was read as one stretch).
         const TCtdbRipCheck::TStretch stretch =
-            wholeDisc ? TCtdbRipCheck::TStretch{int64_t{toc.tracks[i].start} * kSectorBytes, track.samples * 4} : *check.Stretch(i);
+            wholeDisc ? TCtdbRipCheck::TStretch{int64_t{toc.tracks[i].start} * CDSectorBytes, track.samples * 4} : *check.Stretch(i);
         const verify::TrackChecksums sums = SpoolChecksums(*check.Spool(), stretch.first, stretch.bytes, PlaceOf(i, count));
         if (!wholeDisc) ReplaceFile(*check.Spool(), stretch, folder / track.file, PlaceOf(i, count), sums.crc32);
         track.crc32 = sums.crc32;

@@ -28,25 +28,27 @@ void TWholeDiscChecksums::Take(const uint8_t* data, std::size_t bytes) {
     while (bytes > 0) {
         if (track_ == 0 && position_ >= Offset(disc_.Start(whole_.FirstTrack))) {
             track_ = whole_.FirstTrack;
-            pass_ = verification_.BeginPass(track_, verify::RipVerification::Pass::Copy);
+            checksummer_ = verification_.NewChecksummer(track_);
         }
         if (track_ > whole_.LastTrack) return;  // past the last track: nothing is left to check
         const int64_t boundary = track_ == 0 ? Offset(disc_.Start(whole_.FirstTrack)) : TrackEnd(track_);
         const auto count = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(bytes), boundary - position_));
-        if (track_ != 0 && count > 0) pass_(data, count);
+        if (track_ != 0 && count > 0) checksummer_->Add(data, count);
         data += count;
         bytes -= count;
         position_ += static_cast<int64_t>(count);
         if (track_ != 0 && position_ == boundary) {
-            verification_.EndPass(files_, Offset(disc_.Start(track_)) / kSampleFrameBytes);
-            pass_ = nullptr;
-            if (++track_ <= whole_.LastTrack)
-                pass_ = verification_.BeginPass(track_, verify::RipVerification::Pass::Copy);
+            RecordTrack();
+            if (++track_ <= whole_.LastTrack) checksummer_ = verification_.NewChecksummer(track_);
         }
     }
 }
 
+void TWholeDiscChecksums::RecordTrack() {
+    verification_.RecordCopy(track_, checksummer_->Result(), files_, Offset(disc_.Start(track_)) / kSampleFrameBytes);
+    checksummer_.reset();
+}
+
 void TWholeDiscChecksums::Finish() {
-    if (pass_) verification_.EndPass(files_, Offset(disc_.Start(track_)) / kSampleFrameBytes);
-    pass_ = nullptr;
+    if (checksummer_) RecordTrack();
 }

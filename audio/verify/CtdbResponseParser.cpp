@@ -8,23 +8,49 @@
 #include <optional>
 #include <string>
 
+#include "libraries/OnDemandLibrary.h"
 #include "verify/Base64.h"
 
 namespace verify {
 namespace {
 
+// xmlFree is a variable of libxml2 holding its deallocator: its table entry is
+// the variable's address.
+#define LORVANE_XML_ENTRY_POINTS(X) \
+    X(xmlInitParser) X(xmlReadMemory) X(xmlDocGetRootElement) X(xmlGetProp) X(xmlFree) X(xmlFreeDoc)
+
+struct TXmlApi {
+    LORVANE_XML_ENTRY_POINTS(LORVANE_DECLARE_ENTRY)
+};
+
+LORVANE_DEFINE_RESOLVER(ResolveXml, TXmlApi, LORVANE_XML_ENTRY_POINTS)
+
+// libxml2 (and the Unicode library it brings) is loaded when the first answer
+// is parsed, and initialised once, before any thread parses: a rip that asks
+// no database never loads it.
+const TXmlApi& Xml() {
+    static TOnDemandLibrary<TXmlApi> library("libxml2.so.2", ResolveXml);
+    static const TXmlApi* const api = [] {
+        const TXmlApi* entries = library.Entries();
+        if (entries) entries->xmlInitParser();
+        return entries;
+    }();
+    if (!api) throw CtdbResponseError(library.NotLoadedMessage());
+    return *api;
+}
+
 struct DocumentDeleter {
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+    void operator()(xmlDoc* document) const { Xml().xmlFreeDoc(document); }
 };
 using Document = std::unique_ptr<xmlDoc, DocumentDeleter>;
 
 std::string ElementName(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
 
 std::optional<std::string> Attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    xmlChar* value = Xml().xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
     if (!value) return std::nullopt;
     std::string text(reinterpret_cast<const char*>(value));
-    xmlFree(value);
+    (*Xml().xmlFree)(value);
     return text;
 }
 
@@ -97,14 +123,12 @@ void CheckDepth(const xmlNode* node, int depth) {
 
 std::vector<CtdbEntry> ParseCtdbResponse(std::string_view xml) {
     if (xml.size() > kMaxCtdbResponseBytes) Fail("it is too large");
-    // libxml2 sets up its globals once, before any thread parses.
-    static const bool initialised = (xmlInitParser(), true);
-    (void)initialised;
+    const TXmlApi& parser = Xml();
     // No network, no entities from outside, no DTD: only the document itself.
-    Document document(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "ctdb.xml", nullptr,
+    Document document(parser.xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "ctdb.xml", nullptr,
                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!document) Fail("it is not XML");
-    const xmlNode* root = xmlDocGetRootElement(document.get());
+    const xmlNode* root = parser.xmlDocGetRootElement(document.get());
     if (!root || ElementName(root) != "ctdb") Fail("its root is not <ctdb>");
     CheckDepth(root, 1);
     std::vector<CtdbEntry> entries;

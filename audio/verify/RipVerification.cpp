@@ -48,24 +48,6 @@ std::unique_ptr<TrackChecksummer> RipVerification::NewChecksummer(int track) con
     return std::make_unique<TrackChecksummer>(TrackPlace{position == 1, position == audioTracks});
 }
 
-TPcmTap::Sink RipVerification::BeginPass(int track, Pass pass) {
-    current_ = NewChecksummer(track);
-    currentTrack_ = track;
-    currentPass_ = pass;
-    TrackChecksummer* checksummer = current_.get();
-    return [checksummer](const uint8_t* data, std::size_t bytes) { checksummer->Add(data, bytes); };
-}
-
-void RipVerification::EndPass(const std::vector<std::string>& files, std::optional<int64_t> fileOffset,
-                              bool fileHoldsTrack) {
-    if (!current_) return;
-    if (currentPass_ == Pass::Test)
-        RecordTest(currentTrack_, current_->Result().crc32);
-    else
-        RecordCopy(currentTrack_, current_->Result(), files, fileOffset, fileHoldsTrack);
-    current_.reset();
-}
-
 void RipVerification::RecordCopy(int track, TrackChecksums sums, const std::vector<std::string>& files,
                                  std::optional<int64_t> fileOffset, bool fileHoldsTrack) {
     tracks_[track].copy = std::move(sums);
@@ -133,16 +115,6 @@ TrackVerdict RipVerification::VerdictWith(int track, const TrackChecksums& sums)
     std::vector<std::optional<TrackChecksums>> byPosition = CopiesByPosition();
     byPosition[static_cast<std::size_t>(position - 1)] = sums;
     return MatchTracks(*lookup_, byPosition)[static_cast<std::size_t>(position - 1)];
-}
-
-std::string RipVerification::CopyPassTagText() {
-    if (!current_ || currentPass_ != Pass::Copy || !VerdictsReady()) return {};
-    const TrackChecksums sums = current_->Result();
-    const TrackVerdict verdict = VerdictWith(currentTrack_, sums);
-    if (!JudgesTheTrack(verdict)) return {};
-    const auto found = tracks_.find(currentTrack_);
-    const bool differ = found != tracks_.end() && found->second.testCrc && *found->second.testCrc != sums.crc32;
-    return TrackResultText(verdict, differ);
 }
 
 bool RipVerification::TestAndCopyDiffer(int track) const {

@@ -1,10 +1,11 @@
 // Verification of one disc's rip, shared by the application and the command
-// line: the checksums of each track's passes (fed through a PcmTap), the one
+// line: a checksummer for each track's pass, the recorded checksums, the one
 // AccurateRip lookup for the disc, the verdicts, and the rip log's content.
 //
-// Thread-safety: BeginPass, EndPass, Record*, Verdicts and Log on the
-// caller's thread, between runs (NewChecksummer on any thread); the sink of BeginPass on the reading worker while
-// a run is on (the run's end orders it before EndPass).
+// Thread-safety: NewChecksummer on any thread; a checksummer is fed on one
+// thread at a time. Record*, Verdicts and Log on one thread at a time while no
+// other touches the verification (the caller's, between runs; or the reading
+// worker while the caller leaves the verification alone during a run).
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,6 @@
 #include "verify/AccurateRipClient.h"
 #include "verify/AccurateRipDiscId.h"
 #include "verify/CtdbClient.h"
-#include "verify/PcmTap.h"
 #include "verify/RipLog.h"
 #include "verify/TrackChecksummer.h"
 
@@ -43,22 +43,14 @@ AccurateRipLookup LookUpAccurateRip(const AccurateRipDiscId& id, const Verificat
 
 class RipVerification {
 public:
-    enum class Pass { Test, Copy };
-
     RipVerification(DiscToc toc, VerificationOptions options);
     ~RipVerification();
 
-    // Starts checksumming CD track `track`; the returned sink goes to the tap.
-    TPcmTap::Sink BeginPass(int track, Pass pass);
-    // Ends the pass begun last; a copy pass records the names of its files
-    // (one a format, the log's `file` first) and where the track lies in
-    // them (RipLogTrack's fileOffset, fileHoldsTrack).
-    void EndPass(const std::vector<std::string>& files = {}, std::optional<int64_t> fileOffset = std::nullopt,
-                 bool fileHoldsTrack = true);
-
-    // For passes read elsewhere (several tracks at once): a checksummer for
-    // CD track `track`, which may be fed on any one thread; the caller's
-    // thread then records its result.
+    // A checksummer for a pass over CD track `track`, which may be fed on any
+    // one thread; its result is then recorded: a copy pass's with the names
+    // of its files (one a format, the log's `file` first) and where the track
+    // lies in them (RipLogTrack's fileOffset, fileHoldsTrack), a test pass's
+    // CRC alone.
     std::unique_ptr<TrackChecksummer> NewChecksummer(int track) const;
     void RecordCopy(int track, TrackChecksums sums, const std::vector<std::string>& files,
                     std::optional<int64_t> fileOffset = std::nullopt, bool fileHoldsTrack = true);
@@ -78,10 +70,6 @@ public:
     // tracks recorded so far; nothing is recorded.
     TrackVerdict VerdictWith(int track, const TrackChecksums& sums);
     bool TestAndCopyDiffer(int track) const;
-    // The result a file's tag carries for the copy pass under way, as if it
-    // ended now: empty while no copy pass is under way, before the database
-    // has answered, and when it was off or could not be reached.
-    std::string CopyPassTagText();
     const std::optional<AccurateRipDiscId>& DiscId() const noexcept { return discId_; }
 
     // The log of every copied track, its facts and verdicts filled in.
@@ -113,9 +101,6 @@ private:
     std::optional<AccurateRipDiscId> discId_;
     std::optional<AccurateRipLookup> lookup_;
     std::map<int, Track> tracks_;
-    std::unique_ptr<TrackChecksummer> current_;
-    int currentTrack_ = 0;
-    Pass currentPass_ = Pass::Copy;
 };
 
 }  // namespace verify

@@ -4,13 +4,42 @@
 
 #include <string>
 
+#include "libraries/OnDemandLibrary.h"
 #include "pipeline/EACSException.h"
 
-void TOpusOut::TEncoderDeleter::operator()(OggOpusEnc* encoder) const noexcept { ope_encoder_destroy(encoder); }
+namespace {
 
-void TOpusOut::TCommentsDeleter::operator()(OggOpusComments* comments) const noexcept { ope_comments_destroy(comments); }
+#define LORVANE_OPUSENC_ENTRY_POINTS(X)                                                               \
+    X(ope_comments_create) X(ope_comments_destroy) X(ope_encoder_create_callbacks) X(ope_encoder_ctl) \
+    X(ope_encoder_destroy) X(ope_encoder_drain) X(ope_encoder_flush_header) X(ope_encoder_write) X(ope_strerror)
 
-TOpusOut::TOpusOut() = default;
+struct TOpusEncApi {
+    LORVANE_OPUSENC_ENTRY_POINTS(LORVANE_DECLARE_ENTRY)
+};
+
+LORVANE_DEFINE_RESOLVER(ResolveOpusEnc, TOpusEncApi, LORVANE_OPUSENC_ENTRY_POINTS)
+
+// libopusenc (and libopus under it), loaded when the first Opus writer is
+// made: only a rip or conversion to Opus needs it.
+TOnDemandLibrary<TOpusEncApi>& OpusEncLibrary() {
+    static TOnDemandLibrary<TOpusEncApi> library("libopusenc.so.0", ResolveOpusEnc);
+    return library;
+}
+
+// Only called once a writer exists, which the library's absence prevents.
+const TOpusEncApi& OpusEnc() { return *OpusEncLibrary().Entries(); }
+
+}  // namespace
+
+void TOpusOut::TEncoderDeleter::operator()(OggOpusEnc* encoder) const noexcept { OpusEnc().ope_encoder_destroy(encoder); }
+
+void TOpusOut::TCommentsDeleter::operator()(OggOpusComments* comments) const noexcept {
+    OpusEnc().ope_comments_destroy(comments);
+}
+
+TOpusOut::TOpusOut() {
+    if (!OpusEncLibrary().Entries()) throw EACSException(OpusEncLibrary().NotLoadedMessage());
+}
 
 TOpusOut::~TOpusOut() {
     ShutdownWorker();
@@ -40,7 +69,7 @@ int TOpusOut::CloseStream(void*) { return 0; }
 
 void TOpusOut::Check(int result, const char* what) {
     if (writeFailure_) std::rethrow_exception(writeFailure_);
-    if (result != OPE_OK) throw EACSException(std::string(what) + ": " + ope_strerror(result));
+    if (result != OPE_OK) throw EACSException(std::string(what) + ": " + OpusEnc().ope_strerror(result));
 }
 
 void TOpusOut::StartEncoder() {
@@ -50,24 +79,24 @@ void TOpusOut::StartEncoder() {
         throw EACSException("The Opus writer takes 16-bit mono or stereo, not " + std::to_string(input.BitsPerSample()) +
                             "-bit " + std::to_string(channels_) + "-channel audio.");
     writeFailure_ = nullptr;
-    comments_.reset(ope_comments_create());
+    comments_.reset(OpusEnc().ope_comments_create());
     if (!comments_) throw EACSException("Failed to initialize the Opus encoder.");
     const OpusEncCallbacks callbacks{WritePages, CloseStream};
     int error = OPE_OK;
     // Mapping family 0: one stream, mono or stereo.
-    encoder_.reset(ope_encoder_create_callbacks(&callbacks, this, comments_.get(), input.SampleRate(), channels_, 0, &error));
+    encoder_.reset(OpusEnc().ope_encoder_create_callbacks(&callbacks, this, comments_.get(), input.SampleRate(), channels_, 0, &error));
     if (!encoder_) Check(error == OPE_OK ? OPE_INTERNAL_ERROR : error, "Failed to initialize the Opus encoder");
-    Check(ope_encoder_ctl(encoder_.get(), OPE_SET_SERIALNO(Serial)), "Cannot set the Ogg serial number");
-    Check(ope_encoder_ctl(encoder_.get(), OPUS_SET_BITRATE(bitrateKbps_ * 1000)), "Cannot set the Opus bit rate");
-    Check(ope_encoder_flush_header(encoder_.get()), "Cannot write the Opus header");
+    Check(OpusEnc().ope_encoder_ctl(encoder_.get(), OPE_SET_SERIALNO(Serial)), "Cannot set the Ogg serial number");
+    Check(OpusEnc().ope_encoder_ctl(encoder_.get(), OPUS_SET_BITRATE(bitrateKbps_ * 1000)), "Cannot set the Opus bit rate");
+    Check(OpusEnc().ope_encoder_flush_header(encoder_.get()), "Cannot write the Opus header");
 }
 
 void TOpusOut::EncodeChunk(int32_t bytes) {
     const int frames = bytes / (2 * channels_);
-    Check(ope_encoder_write(encoder_.get(), pcm_.data(), frames), "Opus encoding failed");
+    Check(OpusEnc().ope_encoder_write(encoder_.get(), pcm_.data(), frames), "Opus encoding failed");
 }
 
-void TOpusOut::EndOfInput() { Check(ope_encoder_drain(encoder_.get()), "Opus encoding failed"); }
+void TOpusOut::EndOfInput() { Check(OpusEnc().ope_encoder_drain(encoder_.get()), "Opus encoding failed"); }
 
 // Pages still inside the encoder (after a stop) are not written.
 void TOpusOut::FinishEncoder() {}
