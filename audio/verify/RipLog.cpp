@@ -91,8 +91,11 @@ std::string RipSummary(const std::vector<RipLogTrack>& tracks) {
     int counts[6] = {};
     int differ = 0;
     int repaired = 0;
+    int damaged = 0;
     for (const RipLogTrack& track : tracks) {
-        if (track.ctdb && track.ctdb->status == CtdbTrackConfidence::Status::Repaired)
+        const bool wasRepaired = track.ctdb && track.ctdb->status == CtdbTrackConfidence::Status::Repaired;
+        if (!wasRepaired && track.read && track.read->unrecoveredSamples > 0) ++damaged;
+        if (wasRepaired)
             ++repaired;
         else if (VerifiedByEither(track.verdict, track.ctdb))
             ++counts[static_cast<int>(AccurateRipStatus::Accurate)];
@@ -119,6 +122,8 @@ std::string RipSummary(const std::vector<RipLogTrack>& tracks) {
         summary += ".";
     }
     if (differ > 0) summary += " Test and copy differ on " + std::to_string(differ) + ".";
+    // Whatever the databases said, samples no read settled are the news.
+    if (damaged > 0) summary += " " + std::to_string(damaged) + (damaged == 1 ? " track" : " tracks") + " damaged.";
     return summary;
 }
 

@@ -145,6 +145,11 @@ TEST(RipLog, SummaryInPlainWords) {
     log.tracks[0].ctdb = CtdbTrackConfidence{CtdbTrackConfidence::Status::Accurate, 5, 0, 0, {}};
     log.tracks[1].ctdb = CtdbTrackConfidence{CtdbTrackConfidence::Status::Repaired, 5, 0, 0, {{10, 20}}};
     EXPECT_EQ(RipSummary(log.tracks), "2 accurate, 1 repaired.");
+    // Samples no read settled are named whatever the databases said; a repair settles them.
+    log.tracks[1].read.emplace().unrecoveredSamples = 588;
+    log.tracks[2].read.emplace().unrecoveredSamples = 588;
+    log.tracks[2].verdict.status = AccurateRipStatus::NotAccurate;
+    EXPECT_EQ(RipSummary(log.tracks), "1 accurate, 1 not accurate, 1 repaired. 1 track damaged.");
 }
 
 namespace {
