@@ -44,11 +44,6 @@ std::string Entry(int id, uint32_t crc, const std::string& parityUrl, const std:
            " syndrome=\"" + syndrome + "\" trackcrcs=\"0a0b0c0d 01020304\" toc=\"" + kTocText + "\"/>";
 }
 
-std::string Document(const std::string& entries) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ctdb xmlns=\"http://db.cuetools.net/ns/mmd-1.0#\" "
-           "xmlns:ext=\"http://db.cuetools.net/ns/ext-1.0#\">" + entries + "</ctdb>";
-}
-
 Reply Xml(const std::string& body) {
     Reply reply;
     reply.body = body;
@@ -70,7 +65,7 @@ struct CtdbClientTest : ::testing::Test {
 
 TEST_F(CtdbClientTest, ReadsTheEntriesOfAFoundDisc) {
     const std::string syndrome = "kGj9LSXupHpVRdJ2uGXC6QJcZs7YWw8frIIhakg2jrg=";
-    server.Serve({{kLookupTarget, Xml(Document(Entry(7, 0xb175ab32, "/parity/7", syndrome) +
+    server.Serve({{kLookupTarget, Xml(LookupDocument(Entry(7, 0xb175ab32, "/parity/7", syndrome) +
                                               Entry(9, 0x01, "http://p.example.org/9", "") +
                                               "<metadata source=\"musicbrainz\" artist=\"A\"><track name=\"t\"/></metadata>"))}});
     const CtdbLookup lookup = client.Lookup(toc);
@@ -109,10 +104,10 @@ TEST_F(CtdbClientTest, EveryFailedAnswerSaysWhy) {
         {"a server error", Reply::Status(500), CtdbLookup::Status::Failed, "The CUETools database answered HTTP 500"},
         {"not XML", Xml("<ctdb><entry"), CtdbLookup::Status::Failed, "The CUETools database's answer is damaged: it is not XML"},
         {"another document", Xml("<html/>"), CtdbLookup::Status::Failed, "The CUETools database's answer is damaged: its root"},
-        {"nested too deeply", Xml(Document(nested)), CtdbLookup::Status::Failed, "The CUETools database's answer is damaged: it is nested"},
-        {"an entry without its CRC", Xml(Document("<entry id=\"1\" confidence=\"1\" npar=\"8\" stride=\"5880\" toc=\"0:400:1000\"/>")),
+        {"nested too deeply", Xml(LookupDocument(nested)), CtdbLookup::Status::Failed, "The CUETools database's answer is damaged: it is nested"},
+        {"an entry without its CRC", Xml(LookupDocument("<entry id=\"1\" confidence=\"1\" npar=\"8\" stride=\"5880\" toc=\"0:400:1000\"/>")),
          CtdbLookup::Status::Failed, "The CUETools database's answer is damaged: an entry has no crc32"},
-        {"a malformed TOC", Xml(Document("<entry id=\"1\" crc32=\"00\" confidence=\"1\" npar=\"8\" stride=\"5880\" toc=\"0:x\"/>")),
+        {"a malformed TOC", Xml(LookupDocument("<entry id=\"1\" crc32=\"00\" confidence=\"1\" npar=\"8\" stride=\"5880\" toc=\"0:x\"/>")),
          CtdbLookup::Status::Failed, "The CUETools database's answer is damaged: an entry's toc"},
         {"a too large answer", Xml(std::string(kMaxCtdbResponseBytes + 1, ' ')), CtdbLookup::Status::Failed, "The answer of"},
         {"no answer", Reply::Hang(), CtdbLookup::Status::Failed, "Could not reach"},
@@ -167,7 +162,7 @@ TEST_F(CtdbClientTest, RepairsADamagedRipFromTheServersParity) {
     const std::string syndromeText = Base64Encode(reinterpret_cast<const uint8_t*>(syndrome.data()), syndrome.size());
     server.SetHandler([discCrc = checksummer.Result().DiscCrc(), file, syndromeText](const TLocalHttpServer::Request& request) {
         if (request.target == kLookupTarget) {
-            return Xml(Document(Entry(5, discCrc, "/parity/5", syndromeText)));
+            return Xml(LookupDocument(Entry(5, discCrc, "/parity/5", syndromeText)));
         }
         if (request.target == "/parity/5") return Reply::File(file);
         return Reply::Status(404);

@@ -144,6 +144,13 @@ inline std::string ParityFile(const std::vector<uint16_t>& words, int n) {
     return LittleEndian(file);
 }
 
+// A lookup answer holding `entries`, in the database's namespaces (names
+// only: nothing is fetched from them).
+inline std::string LookupDocument(const std::string& entries) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ctdb xmlns=\"http://db.cuetools.net/ns/mmd-1.0#\" "
+           "xmlns:ext=\"http://db.cuetools.net/ns/ext-1.0#\">" + entries + "</ctdb>";
+}
+
 // What a database stand-in answers for a disc image's clean audio `clean`
 // (its tracks starting at `starts`, the last the lead-out): the lookup's XML
 // with one entry of confidence 7 whose parity is at `parityPath` (relative
@@ -179,8 +186,7 @@ inline TDatabaseAnswers DatabaseAnswers(const std::vector<char>& clean, const st
         "hasparity=\"" + parityPath + "\" syndrome=\"" +
         verify::Base64Encode(reinterpret_cast<const uint8_t*>(syndrome.data()), syndrome.size()) +
         "\" trackcrcs=\"" + trackCrcs + "\" toc=\"" + toc + "\"/>";
-    answers.Lookup = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ctdb xmlns=\"http://db.cuetools.net/ns/mmd-1.0#\" "
-                     "xmlns:ext=\"http://db.cuetools.net/ns/ext-1.0#\">" + entry + "</ctdb>";
+    answers.Lookup = LookupDocument(entry);
     return answers;
 }
 
