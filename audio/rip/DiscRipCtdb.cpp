@@ -181,12 +181,11 @@ std::pair<std::string, bool> TDiscRip::FinalVerdict(int32_t number, const verify
         verify::TrackOverallVerdict({&accurateRip, differ, false, read, ctdb ? &*ctdb : nullptr}).verified;
     const bool repaired = ctdb && ctdb->status == verify::CtdbTrackConfidence::Status::Repaired;
     const bool damaged = read && read->unrecoveredSamples > 0 && !repaired;
-    std::string text = verify::TrackResultText(accurateRip, differ);
-    if (ctdb) {
-        text = verify::CombinedVerdictText(accurateRip, ctdb, ctdb_->Rating()->total);
-        if (text == verify::VerdictText(accurateRip)) text = verify::TrackResultText(accurateRip, differ);
-        else if (differ) text += "; test and copy differ";
-    }
+    // Where the CUETools database adds nothing, AccurateRip's result is the text.
+    std::string text = ctdb ? verify::CombinedVerdictText(accurateRip, ctdb, ctdb_->Rating()->total)
+                            : verify::VerdictText(accurateRip);
+    if (text == verify::VerdictText(accurateRip)) text = verify::TrackResultText(accurateRip, differ);
+    else if (differ) text += "; test and copy differ";
     if (damaged) return {verify::DamagedResultText(text, *read), false};
     return {text, verified};
 }
